@@ -71,6 +71,14 @@ struct RowFailure {
     std::string message;  // UTF-8
 };
 
+// The view of the session's own schemes on a scheme provider's connection.
+constexpr const char* kOwnSchemes = "CV_OWNSCHEMES";
+
+// A packet stops growing once its rows pass this many bytes; a single row
+// may be larger, up to what a reply frame carries.
+constexpr std::size_t kPacketBytes = 4u * 1024u * 1024u;
+constexpr std::size_t kRowBytesLimit = 48u * 1024u * 1024u;
+
 constexpr int kChangedMeanwhile = 1;
 constexpr int kDeletedMeanwhile = 2;
 constexpr int kConstraint = 3;
@@ -83,6 +91,7 @@ Provider::Provider(Session& session, ProviderKind kind) : session_(session), kin
 Provider::~Provider() = default;
 
 void Provider::close() {
+    idleClosed_ = false;
     cursor_.reset();
     opened_ = false;
     hasRow_ = false;
@@ -112,11 +121,12 @@ void Provider::dataRequest(const Variant& request) {
     order = trim(order);
     if (upperAscii(where) == "ALL") where.clear();
     if (std::string why = checkWhereText(where); !why.empty()) throw EOleError(why);
+    std::vector<OrderItem> orderBy;
     if (!order.empty())
-        if (std::string why = checkOrderByText(order); !why.empty()) throw EOleError(why);
+        if (std::string why = parseOrderBy(order, orderBy); !why.empty()) throw EOleError(why);
     close();
     where_ = std::move(where);
-    orderBy_ = std::move(order);
+    orderBy_ = std::move(orderBy);
 }
 
 std::string Provider::buildSelect(bool count) const {
@@ -128,8 +138,10 @@ std::string Provider::buildSelect(bool count) const {
         base = session_.program.mainSelect;
         break;
     case ProviderKind::ConSave:
-        base = "SELECT NCONDITION, CREATOR, PROGRAMME, CREATE_DATE, VCONDITION, ActivePage FROM CV_SCHEMES "
-               "WHERE CREATOR = ?1 AND PROGRAMME = ?2";
+        // The user's own schemes by construction: the statement can only
+        // see the view, which holds nothing else.
+        base = std::string("SELECT NCONDITION, CREATOR, PROGRAMME, CREATE_DATE, VCONDITION, ActivePage FROM ") +
+               kOwnSchemes;
         break;
     }
     std::string inner = base;
@@ -142,51 +154,48 @@ std::string Provider::buildSelect(bool count) const {
         sql = "SELECT COUNT(*) FROM (" + inner + ")";
     } else {
         sql = "SELECT * FROM (" + inner + ")";
-        if (!orderBy_.empty()) {
-            // The outer select sees the column names, not the table names.
-            std::string order;
-            std::size_t start = 0;
-            while (start <= orderBy_.size()) {
-                std::size_t comma = orderBy_.find(',', start);
-                std::string item = orderBy_.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-                item.erase(0, item.find_first_not_of(" \t"));
-                std::size_t blank = item.find_first_of(" \t");
-                std::string column = item.substr(0, blank);
-                std::string direction = blank == std::string::npos ? "" : item.substr(blank);
-                std::size_t dot = column.find('.');
-                if (dot != std::string::npos) column = column.substr(dot + 1);
-                if (!order.empty()) order += ", ";
-                order += "\"" + column + "\"" + direction;
-                if (comma == std::string::npos) break;
-                start = comma + 1;
-            }
-            sql += " ORDER BY " + order;
-        }
+        // The outer select sees the column names, not the table names.
+        for (std::size_t i = 0; i < orderBy_.size(); ++i)
+            sql += std::string(i == 0 ? " ORDER BY " : ", ") + "\"" + orderBy_[i].column + "\"" +
+                   (orderBy_[i].descending ? " DESC" : "");
         if (kind_ == ProviderKind::Main && session_.topRow > 0) sql += " LIMIT " + std::to_string(session_.topRow);
     }
     return translateSqlServerDialect(sql);
 }
 
-std::vector<Variant> Provider::parameters() const {
-    if (kind_ == ProviderKind::ConSave)
-        return {Variant(utf8ToUtf16(session_.schemeUser)), Variant(utf8ToUtf16(session_.schemeProgram))};
-    return {};
+StatementGuard Provider::guard() const {
+    if (kind_ != ProviderKind::ConSave) return session_.access.read;
+    StatementGuard g{StatementUse::ClientRead, {}};
+    g.allowRead(kOwnSchemes);
+    return g;
 }
 
-StatementGuard Provider::guard() const {
-    StatementGuard g;
-    g.use = StatementUse::ClientRead;
-    if (kind_ == ProviderKind::ConSave) g.allowedInternal = {"CV_SCHEMES"};
-    return g;
+Database& Provider::readConnection() {
+    if (!readDb_) {
+        readDb_ = openSqlite(session_.databasePath(), true);
+        if (kind_ == ProviderKind::ConSave) {
+            // Temporary objects of this connection only: the key of the
+            // schemes shown and the view that joins it.
+            readDb_->executeScript(
+                "CREATE TEMP TABLE CV_SCHEMEOWNER (USERID TEXT, PROGRAMME TEXT);"
+                "CREATE TEMP VIEW CV_OWNSCHEMES AS SELECT S.* FROM main.CV_SCHEMES S "
+                "JOIN temp.CV_SCHEMEOWNER K ON S.CREATOR = K.USERID AND S.PROGRAMME = K.PROGRAMME;");
+        }
+    }
+    std::string owner = session_.schemeUser + '\n' + session_.schemeProgram;
+    if (kind_ == ProviderKind::ConSave && owner != schemeOwner_) {
+        close();
+        schemeOwner_ = owner;
+        execute(*readDb_, "DELETE FROM temp.CV_SCHEMEOWNER");
+        execute(*readDb_, "INSERT INTO temp.CV_SCHEMEOWNER VALUES (?1, ?2)",
+                {Variant(utf8ToUtf16(session_.schemeUser)), Variant(utf8ToUtf16(session_.schemeProgram))});
+    }
+    return *readDb_;
 }
 
 void Provider::open() {
     close();
-    if (!readDb_) readDb_ = openSqlite(session_.databasePath(), true);
-    cursor_ = readDb_->prepare(buildSelect(false), guard());
-    std::vector<Variant> params = parameters();
-    for (int i = 0; i < cursor_->parameterCount(); ++i)
-        cursor_->bind(i + 1, i < static_cast<int>(params.size()) ? params[i] : Variant(u""));
+    cursor_ = readConnection().prepare(buildSelect(false), guard());
 
     std::string table = kind_ == ProviderKind::ConSave ? "CV_SCHEMES" : session_.program.mainTable;
     std::vector<std::string> keys = kind_ == ProviderKind::ConSave
@@ -213,7 +222,10 @@ void Provider::open() {
 }
 
 std::string Provider::getRecords(int count, bool reset, std::size_t& rows) {
+    if (idleClosed_ && !reset)
+        throw EOleError("the server closed this query after it stood unused too long; open the data set again");
     if (reset || !opened_) open();
+    lastUse_ = std::chrono::steady_clock::now();
     wire::PacketEncoder packet(columns_);
     const std::size_t width = columns_.size();
     while (hasRow_ && (count < 0 || packet.rowCount() < static_cast<std::size_t>(count))) {
@@ -230,6 +242,17 @@ std::string Provider::getRecords(int count, bool reset, std::size_t& rows) {
             case Statement::ValueKind::Blob: packet.add(cursor_->value(c)); break;
             }
         }
+        // A packet ends before the row that would take it past its size;
+        // that row stays under the cursor for the next packet.
+        if (packet.rowBytes() > kPacketBytes && packet.rowCount() > 0) {
+            packet.dropRow();
+            break;
+        }
+        if (packet.rowBytes() > kRowBytesLimit) {
+            packet.dropRow();
+            throw EOleError("a row is larger than a packet may be (" + std::to_string(kRowBytesLimit / (1024 * 1024)) +
+                            " MiB) and cannot be sent");
+        }
         packet.endRow();
         hasRow_ = cursor_->step();
     }
@@ -241,8 +264,16 @@ std::string Provider::getRecords(int count, bool reset, std::size_t& rows) {
     return packet.finish(exhausted_);
 }
 
+void Provider::closeIfIdle(std::chrono::steady_clock::duration maxIdle) {
+    if (!cursor_ || std::chrono::steady_clock::now() - lastUse_ < maxIdle) return;
+    // An idle cursor holds a read snapshot the database cannot reclaim.
+    close();
+    idleClosed_ = true;
+}
+
 std::int64_t Provider::recordCount() {
-    auto rows = queryAll(session_.db(), buildSelect(true), parameters(), guard());
+    Database& db = kind_ == ProviderKind::ConSave ? readConnection() : session_.db();
+    auto rows = queryAll(db, buildSelect(true), {}, guard());
     return rows.empty() ? 0 : rows[0][0].toInt();
 }
 

@@ -6,10 +6,12 @@
 // where the last one stopped and never re-run the query), and resolves
 // deltas into its table inside one transaction.
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "appserver/SqlDialect.h"
 #include "appserver/db/Database.h"
 #include "platform/core/DataPacket.h"
 
@@ -33,11 +35,14 @@ public:
     // Rows the current request selects (without the row limit).
     std::int64_t recordCount();
     void close();
+    // Closes an open cursor unused for longer than maxIdle; the next
+    // packet is then refused until the data set is opened again.
+    void closeIfIdle(std::chrono::steady_clock::duration maxIdle);
 
 private:
     std::string buildSelect(bool count) const;
-    std::vector<Variant> parameters() const;
     StatementGuard guard() const;
+    Database& readConnection();
     void open();
     void applyRow(const Delta& delta, const DeltaRow& row, const std::vector<int>& tableColumn,
                   const std::vector<int>& keyColumns, int flagColumn);
@@ -45,13 +50,16 @@ private:
     Session& session_;
     ProviderKind kind_;
     std::string where_;    // UTF-8
-    std::string orderBy_;
+    std::vector<OrderItem> orderBy_;
     std::unique_ptr<Database> readDb_;
+    std::string schemeOwner_;  // user and program the scheme view shows
     std::unique_ptr<corvane::appserver::Statement> cursor_;
     std::vector<ColumnDef> columns_;
     bool hasRow_ = false;
     bool exhausted_ = true;
     bool opened_ = false;
+    bool idleClosed_ = false;
+    std::chrono::steady_clock::time_point lastUse_{};
 };
 
 }  // namespace corvane::appserver

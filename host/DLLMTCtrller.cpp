@@ -259,10 +259,9 @@ void TDLLMTCtrller::registerServerObjects() {
     // This binary's own registry (the host has another): the server objects
     // the module creates "on this machine" reach the host's application
     // server over TCP.
-    std::string address;
-    int port = 0;
-    if (!host::HostObject(HostObject).serverLocation(address, port)) return;
-    com::registerRemoteServerObjects(com::ProgIdRegistry::instance(), address, static_cast<std::uint16_t>(port));
+    ServerEndpoint endpoint;
+    if (!host::HostObject(HostObject).serverEndpoint(endpoint)) return;
+    com::registerRemoteServerObjects(com::ProgIdRegistry::instance(), endpoint);
 }
 
 void TDLLMTCtrller::checkHostVersion() {

@@ -106,17 +106,28 @@ std::int64_t HostObject::dependencyVersion() const { return get("DependencyVersi
 
 void HostObject::connect() const { call("Connect", {}); }
 
-bool HostObject::serverLocation(std::string& address, int& port) const {
+bool HostObject::serverEndpoint(ServerEndpoint& endpoint) const {
     if (absent()) return false;
     try {
-        address = get("ServerAddress").toString();
+        endpoint.address = get("ServerAddress").toString();
         std::int64_t number = get("ServerPort").toInt();
-        if (address.empty() || number < 1 || number > 65535) return false;
-        port = static_cast<int>(number);
-        return true;
+        if (endpoint.address.empty() || number < 1 || number > 65535) return false;
+        endpoint.port = static_cast<std::uint16_t>(number);
     } catch (const std::exception&) {
         return false;  // a host without the members has no server to offer
     }
+    // How to sign in there; a host that does not say offers no session.
+    auto optional = [this](const char* member) {
+        try {
+            return get(member).toString();
+        } catch (const std::exception&) {
+            return std::string();
+        }
+    };
+    endpoint.ticket = optional("ServerTicket");
+    endpoint.caFile = optional("ServerCaFile");
+    endpoint.tls = optional("ServerTls") == "1";
+    return true;
 }
 
 std::string HostObject::getMessage(std::string_view type, std::string_view code) const {

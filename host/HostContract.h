@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/com/RemoteDispatch.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Variant.h"
 
@@ -92,9 +93,12 @@ public:
     using LateBound::LateBound;
     std::int64_t dependencyVersion() const;
     void connect() const;
-    // Where the host's application server is (members ServerAddress and
-    // ServerPort); false when the host has none or does not say.
-    bool serverLocation(std::string& address, int& port) const;
+    // Where the host's application server is and how the module's own
+    // connections sign in there: members ServerAddress and ServerPort,
+    // and ServerTicket (the login's session ticket), ServerTls ("1": TLS on
+    // loopback too) and ServerCaFile when the host has them. False when the
+    // host has no server or does not say where it is.
+    bool serverEndpoint(ServerEndpoint& endpoint) const;
     std::string getMessage(std::string_view type, std::string_view code) const;
     // Opens another program; below 0 is a failure code (-1 to -7).
     std::int64_t execWork(const Variant& caller, const Variant& param, const Variant& options, Variant& result) const;

@@ -1,6 +1,7 @@
-// CorvaneWorkCenter: the work-centre host. It logs in with the user,
-// company and company database of its command line, connects its services
-// to the application server, loads program modules and shows their
+// CorvaneWorkCenter: the work-centre host. It logs in to the application
+// server with the user and company of its command line (or of its login
+// dialog) and a password from a file, the environment or the dialog,
+// connects its services there, loads program modules and shows their
 // windows. With --script it runs without a display and prints what a
 // person would see.
 
@@ -17,6 +18,7 @@
 #include "workcenter/ScriptRunner.h"
 #include "workcenter/services/Chooser.h"
 #ifdef CORVANE_WITH_QT
+#include "platform/qt/LoginDialog.h"
 #include "platform/qt/QtSession.h"
 #endif
 
@@ -115,6 +117,27 @@ int runScript(const Settings& settings) {
 }
 
 #ifdef CORVANE_WITH_QT
+// Logs the host in: with the password given when there is one, else (and
+// after a refusal) through the login dialog. False when the person gave up.
+// A server that cannot be reached is said once; the program then runs
+// without the host's services.
+bool logIn(WorkCenter& center, const Settings& settings, corvane::qt::QtSession& session) {
+    corvane::qt::LoginDetails details{settings.userId, settings.password, settings.companyId, {}};
+    for (;;) {
+        if (details.password.empty() && !corvane::qt::askLogin(details)) return false;
+        center.setLogin(details.userId, details.companyId, details.password);
+        if (center.connectServer()) return true;
+        if (!center.loginRefused()) {
+            session.showError("CorvaneWorkCenter", "The application server at " + settings.serverAddress + ":" +
+                                                       std::to_string(settings.serverPort) +
+                                                       " cannot be reached. The program runs without the host's services.");
+            return true;
+        }
+        details.password.clear();
+        details.notice = "The login was refused: check the user, the password and the company.";
+    }
+}
+
 // The windowed host: the program of the command line in a real window; the
 // host ends when its last window has gone.
 int runWindows(const Settings& settings) {
@@ -134,11 +157,7 @@ int runWindows(const Settings& settings) {
         print("ERROR " + error);
         return 1;
     }
-    if (!settings.noServer && !center.connectServer())
-        session.showError("CorvaneWorkCenter",
-                          "The application server at " + settings.serverAddress + ":" +
-                              std::to_string(settings.serverPort) +
-                              " cannot be reached. The program runs without the host's services.");
+    if (!settings.noServer && !logIn(center, settings, session)) return 0;
     WorkCenter::OpenRequest request;
     request.programId = settings.program;
     for (char& c : request.programId) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -177,7 +196,7 @@ int main(int argc, char** argv) {
         std::cout << usageText();
         return 0;
     }
-    if (!completeSettings(*settings, error)) {
+    if (!completeSettings(*settings, error) || !readPassword(*settings, error)) {
         std::cerr << "CorvaneWorkCenter: " << error << '\n';
         return 2;
     }

@@ -4,10 +4,10 @@
 
 namespace corvane::com {
 
-void registerRemoteServerObjects(ProgIdRegistry& registry, const std::string& address, std::uint16_t port) {
+void registerRemoteServerObjects(ProgIdRegistry& registry, const ServerEndpoint& endpoint) {
     for (const char* progId : {"COPIS01S.Class1", "F2WindowS.Class1", "CorvaneGateway.Class1"}) {
         std::string id = progId;
-        registry.registerFactory(id, [address, port, id] { return createRemoteObject(address, port, id); });
+        registry.registerFactory(id, [endpoint, id] { return createRemoteObject(endpoint, id); });
     }
 }
 

@@ -34,6 +34,7 @@ TEST(Concurrency, EightClientsOnTwentyRecords) {
         return std::u16string(key, key + 4);
     };
 
+    const ServerEndpoint endpoint = server.endpoint();
     std::mutex mutex;
     std::array<int, kRecords> stored{};
     int conflicts = 0;
@@ -42,7 +43,7 @@ TEST(Concurrency, EightClientsOnTwentyRecords) {
     for (int t = 0; t < kClients; ++t) {
         clients.emplace_back([&, t] {
             try {
-                DispatchRef app = createRemoteObject("127.0.0.1", server.port(), "CopIS01S.Class1");
+                DispatchRef app = createRemoteObject(endpoint, "CopIS01S.Class1");
                 if (test::login(*app) != 0) throw std::runtime_error("login refused");
                 for (int i = 0; i < kChanges; ++i) {
                     int record = (t * 7 + i * 3) % kRecords;

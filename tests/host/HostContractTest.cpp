@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/com/DispatchObject.h"
 #include "platform/core/CodePage.h"
 #include "platform/core/Exceptions.h"
 #include "tests/host/HostDoubles.h"
@@ -101,6 +102,29 @@ TEST(HostContractTest, HostObjectCalls) {
     EXPECT_EQ(sent["ExecWork"][3], Variant(2));
     EXPECT_EQ(sent["CallHelp"], std::vector<Variant>{Variant::arrayOf({"RES", "11011003"})});
     EXPECT_TRUE(sent.count("Connect"));
+}
+
+TEST(HostContractTest, TheServerEndpointCarriesTheSessionTicket) {
+    auto host = std::make_shared<com::DispatchObject>("Host");
+    host->addProperty("ServerAddress", [] { return Variant(std::string("10.0.0.5")); });
+    host->addProperty("ServerPort", [] { return Variant(2110); });
+    ServerEndpoint endpoint;
+    ASSERT_TRUE(HostObject(Variant(DispatchRef(host))).serverEndpoint(endpoint));
+    EXPECT_EQ(endpoint.address, "10.0.0.5");
+    EXPECT_EQ(endpoint.port, 2110);
+    EXPECT_TRUE(endpoint.ticket.empty());  // a host without a login offers no session
+    EXPECT_TRUE(endpoint.usesTls());       // off loopback always
+
+    host->addProperty("ServerTicket", [] { return Variant(std::string("t1ck3t")); });
+    host->addProperty("ServerTls", [] { return Variant(std::string("1")); });
+    host->addProperty("ServerCaFile", [] { return Variant(std::string("/etc/corvane/ca.pem")); });
+    host->addProperty("ServerAddress", [] { return Variant(std::string("127.0.0.1")); });
+    ASSERT_TRUE(HostObject(Variant(DispatchRef(host))).serverEndpoint(endpoint));
+    EXPECT_EQ(endpoint.ticket, "t1ck3t");
+    EXPECT_EQ(endpoint.caFile, "/etc/corvane/ca.pem");
+    EXPECT_TRUE(endpoint.tls);
+    ServerEndpoint loopback{"127.0.0.1", 211, "", false, ""};
+    EXPECT_FALSE(loopback.usesTls());
 }
 
 }  // namespace

@@ -23,11 +23,14 @@ using HostRun = corvane::test::CommandRun;
 
 using corvane::test::shellQuoted;
 
-HostRun runHost(const std::string& script, const std::string& options) {
+// The host with the password in the environment, as scripts/run gives it
+// (empty: no password at all).
+HostRun runHost(const std::string& script, const std::string& options, const std::string& password = "DS-demo") {
     corvane::test::TempDir dir;
     std::string scriptPath = (dir / "server.script").string();
     corvane::test::writeFile(scriptPath, script);
-    std::string command = shellQuoted(WORKCENTER_PATH) + " --modules " + shellQuoted(MODULE_FOLDER) +
+    std::string environment = password.empty() ? "env -u CORVANE_PASSWORD " : "CORVANE_PASSWORD=" + shellQuoted(password) + " ";
+    std::string command = environment + shellQuoted(WORKCENTER_PATH) + " --modules " + shellQuoted(MODULE_FOLDER) +
                           " --user DS --company DEMO --company-db DEMO " + options + " --script " +
                           shellQuoted(scriptPath) + " 2>/dev/null";
     return corvane::test::runCommand(command);
@@ -88,6 +91,25 @@ TEST_F(WorkCenterServer, ModuleServerObjectReachesTheHostsServer) {
     EXPECT_THAT(run.lines, ElementsAre("EVENT 256", "EVENT 272", "LOGIN 0", ::testing::StartsWith("TODAY 20"),
                                        ::testing::Not("LOGIN 0"), "EVENT 320", "EVENT 304"));
     EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST_F(WorkCenterServer, TheHostLogsInWithTheUsersPasswordOnly) {
+    const std::string script = "open TESTP01\ncheck CMSMB 01 F02\nserver RESI01\nclose\n";
+    for (const char* password : {"wrong", ""}) {
+        HostRun run = runHost(script, serverOption(), password);
+        ASSERT_FALSE(run.lines.empty());
+        EXPECT_THAT(run.lines[0], HasSubstr("ERROR ")) << password;
+        // Nothing answers for a host that is not logged in.
+        EXPECT_THAT(run.lines, Contains("CHECK 0")) << password;
+        EXPECT_THAT(run.lines, ::testing::Not(Contains("LOGIN 0"))) << password;
+    }
+    // The password from a file; the environment's is not needed then.
+    corvane::test::writeFile(dir / "password", "DS-demo\n");
+    HostRun run = runHost(script, serverOption() + " --password-file " + shellQuoted((dir / "password").string()), "");
+    EXPECT_THAT(run.lines, Contains(::testing::StartsWith("CHECK 1")));
+    EXPECT_THAT(run.lines, Contains("LOGIN 0"));
+    // The host's ticket ends with the host.
+    EXPECT_THAT(corvane::test::readFile(server->logPath()).value_or(""), HasSubstr("its session ticket is revoked"));
 }
 
 TEST_F(WorkCenterServer, UnreachableServerLeavesTheServicesAbsent) {

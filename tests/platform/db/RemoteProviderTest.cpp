@@ -54,9 +54,15 @@ public:
     }
     std::uint16_t port() const { return port_; }
 
-    // A logged-in application-server object on a connection of its own.
-    DispatchRef login() const {
-        DispatchRef server = createRemoteObject("127.0.0.1", port_, "CopIS01S.Class1");
+    // A logged-in application-server object on a connection of its own
+    // (signed in with the demo user's session ticket, logged in once).
+    DispatchRef login() {
+        if (endpoint_.ticket.empty()) {
+            endpoint_.address = "127.0.0.1";
+            endpoint_.port = port_;
+            endpoint_.ticket = RemoteConnection::open(endpoint_)->login("DS", "DS-demo", "DEMO");
+        }
+        DispatchRef server = createRemoteObject(endpoint_, "CopIS01S.Class1");
         Variant status = server->call(
             "Connect", {Variant::arrayOf({Variant(u"RESI01"), Variant(u"DS"), Variant(u"DEMO"), Variant(u"DEMO"),
                                           Variant(u"True"), Variant(u"0")})});
@@ -68,6 +74,7 @@ private:
     test::TempDir dir_;
     pid_t pid_ = 0;
     std::uint16_t port_ = 0;
+    ServerEndpoint endpoint_;
 };
 
 Variant request(std::string_view where, std::string_view orderBy) {
