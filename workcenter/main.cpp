@@ -70,14 +70,9 @@ private:
 class ScriptScreenshots {
 public:
     explicit ScriptScreenshots(corvane::ui::Application& application) : application_(application) {}
-    bool save(const std::string& file, std::string& error) {
-        corvane::ui::Form* form = application_.activeForm();
-        if (!form) {
-            error = "the active program shows no window of its own";
-            return false;
-        }
+    bool save(corvane::ui::Form& window, const std::string& file, std::string& error) {
         if (!session_) session_ = std::make_unique<corvane::qt::QtSession>(application_, true);
-        return session_->saveScreenshot(*form, file, error);
+        return session_->saveScreenshot(window, file, error);
     }
 
 private:
@@ -87,6 +82,14 @@ private:
 #endif
 
 int runScript(const Settings& settings) {
+    std::ifstream file;
+    if (*settings.script != "-") {
+        file.open(*settings.script);
+        if (!file) {
+            print("ERROR cannot read the script " + *settings.script);
+            return 1;
+        }
+    }
     ScriptRunner runner(settings, print);
     std::string error;
     if (!runner.workCenter().loadMessages(error)) {
@@ -100,18 +103,12 @@ int runScript(const Settings& settings) {
     runner.workCenter().setApplication(&application);
 #ifdef CORVANE_WITH_QT
     ScriptScreenshots screenshots(application);
-    runner.screenshot = [&screenshots](const std::string& file, std::string& failure) {
-        return screenshots.save(file, failure);
+    runner.screenshot = [&screenshots](corvane::ui::Form& window, const std::string& file, std::string& failure) {
+        return screenshots.save(window, file, failure);
     };
 #endif
     runner.workCenter().connectServer();
-    if (*settings.script == "-") return runner.run(std::cin) ? 0 : 1;
-    std::ifstream file(*settings.script);
-    if (!file) {
-        print("ERROR cannot read the script " + *settings.script);
-        return 1;
-    }
-    return runner.run(file) ? 0 : 1;
+    return runner.run(*settings.script == "-" ? std::cin : file) ? 0 : 1;
 }
 
 #ifdef CORVANE_WITH_QT
