@@ -1,6 +1,7 @@
-// The work centre in script mode saving a window as a picture: what the
-// picture holds cannot be said in output lines, so this case stays here;
-// every other script case is a .test file under tests/scripts.
+// The work-centre host as a process: saving a window as a picture in
+// script mode (what the picture holds cannot be said in output lines, so
+// this case stays here; every other script case is a .test file under
+// tests/scripts), and the host asked for a window where there is no display.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 
 using corvane::test::shellQuoted;
 
@@ -40,6 +42,18 @@ TEST(WorkCenterScriptTest, ScreenshotSavesTheWindowAsPngWherePathsAreRelativeToT
     auto [width, height] = pngSize(corvane::test::readFile(dir / "pictures" / "testp01.png").value_or(""));
     EXPECT_EQ(width, 480u);
     EXPECT_GE(height, 200u);
+}
+
+TEST(WorkCenterScriptTest, WithoutADisplayTheHostSaysHowToRunIt) {
+    corvane::test::CommandRun run = corvane::test::runCommand(
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + shellQuoted(WORKCENTER_PATH) + " --modules " +
+        shellQuoted(MODULE_FOLDER) + " --no-server TESTP01 2>&1");
+    EXPECT_EQ(run.exitCode, 2);
+    std::string said;
+    for (const std::string& line : run.lines) said += line + "\n";
+    EXPECT_THAT(said, HasSubstr("no display to show TESTP01 on"));
+    EXPECT_THAT(said, HasSubstr("--script FILE"));
+    EXPECT_THAT(said, HasSubstr("xvfb-run CorvaneWorkCenter TESTP01"));
 }
 
 }  // namespace
