@@ -40,6 +40,16 @@ TestP01Form::~TestP01Form() {
     if (onDeleted) onDeleted();
 }
 
+template <class EditT>
+EditT& TestP01Form::labelledEdit(const std::string& name, const char* caption, ui::Control& parent, int top) {
+    auto& label = make<ui::Label>("lbl" + name, &parent);
+    label.setCaption(caption);
+    label.setBounds(16, top + 3, 90, 16);
+    auto& edit = make<EditT>("ed" + name, &parent);
+    edit.setBounds(110, top, 300, 22);
+    return edit;
+}
+
 void TestP01Form::buildWindow() {
     window_ = ui::makeComponent<ui::Form>();
     ui::Form& w = *window_;
@@ -72,12 +82,7 @@ void TestP01Form::buildWindow() {
     int top = 16;
     for (auto [name, caption] : {std::pair{"User", "用户代号"}, {"Company", "公司代号"}, {"CompanyDb", "公司数据库"},
                                  {"CompanyName", "公司名称"}}) {
-        auto& label = make<ui::Label>((std::string("lbl") + name).c_str(), &panel);
-        label.setCaption(caption);
-        label.setBounds(16, top + 3, 90, 16);
-        auto& edit = make<ui::Edit>((std::string("ed") + name).c_str(), &panel);
-        edit.setBounds(110, top, 300, 22);
-        edit.setReadOnly(true);
+        labelledEdit<ui::Edit>(name, caption, panel, top).setReadOnly(true);
         top += 32;
     }
     buildNotePanel();
@@ -104,11 +109,7 @@ void TestP01Form::buildNotePanel() {
     panel.setHeight(64);
     int top = 8;
     for (auto [name, caption, field] : {std::tuple{"Note", "备注", "NOTE"}, {"Qty", "数量", "QTY"}}) {
-        auto& label = make<ui::Label>((std::string("lbl") + name).c_str(), &panel);
-        label.setCaption(caption);
-        label.setBounds(16, top + 3, 90, 16);
-        auto& edit = make<ui::DBEdit>((std::string("ed") + name).c_str(), &panel);
-        edit.setBounds(110, top, 300, 22);
+        auto& edit = labelledEdit<ui::DBEdit>(name, caption, panel, top);
         edit.setDataField(field);
         edit.setDataSource(&noteSource_);
         top += 28;

@@ -84,12 +84,15 @@ private:
     void buildNotePanel();
     void fillWindow();
     template <class T>
-    T& make(const char* name, ui::Control* parent) {
+    T& make(const std::string& name, ui::Control* parent) {
         T& control = window_->create<T>();
         control.setName(name);
         control.setParent(parent);
         return control;
     }
+    // An edit "ed<name>" at top with its label "lbl<name>" on its left.
+    template <class EditT>
+    EditT& labelledEdit(const std::string& name, const char* caption, ui::Control& parent, int top);
 
     std::int64_t handle_ = 0;
     bool visible_ = false;
