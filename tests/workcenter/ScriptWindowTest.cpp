@@ -51,11 +51,10 @@ protected:
         cds.addField("MB002", FieldType::String, 20);
         cds.addField("MB004", FieldType::Integer);
         cds.open();
-        for (auto [code, name, capacity] : {std::tuple{"R01", "车床", 8}, {"R02", "铣床", 6}, {"R03", "钻床", 4}}) {
+        const char* const rows[][3] = {{"R01", "车床", "8"}, {"R02", "铣床", "6"}, {"R03", "钻床", "4"}};
+        for (const auto& row : rows) {
             cds.append();
-            cds.fieldByName("MB001").setAsString(code);
-            cds.fieldByName("MB002").setAsString(name);
-            cds.fieldByName("MB004").setAsInteger(capacity);
+            for (int field = 0; field < 3; ++field) cds.fields()[static_cast<std::size_t>(field)]->setText(row[field]);
             cds.post();
         }
         cds.first();
