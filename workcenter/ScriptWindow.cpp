@@ -156,23 +156,25 @@ void ScriptWindow::typeInto(ui::Control& control, const std::string& text) {
         ui::GridRowSource* rows = grid.rowSource();
         asPerson([&] { taken = rows && grid.editCell(rows->currentRow(), grid.selectedIndex(), text); });
     } else if (control.isA("TComboBox")) {
-        auto& combo = static_cast<ui::ComboBox&>(control);
-        const auto& items = combo.items();
-        const auto item = std::find(items.begin(), items.end(), text);
         taken = control.isEffectivelyEnabled();
-        if (taken && item != items.end())
-            asPerson([&] { combo.pick(static_cast<int>(item - items.begin())); });
-        else if (taken && (combo.style() == ui::ComboStyle::csDropDownList || combo.dataLink()))
-            throw ScriptCommandError(control.name() + " has no item " + text);
-        else if (taken)
-            asPerson([&] {
-                combo.setText(text);
-                combo.OnChange(&combo);
-            });
+        if (taken) typeIntoCombo(static_cast<ui::ComboBox&>(control), text);
     } else {
         throw ScriptCommandError(control.name() + " takes no typing");
     }
     if (!taken) throw ScriptCommandError(control.name() + " refuses typing (it is read-only or disabled)");
+}
+
+void ScriptWindow::typeIntoCombo(ui::ComboBox& combo, const std::string& text) {
+    const auto& items = combo.items();
+    const auto item = std::find(items.begin(), items.end(), text);
+    if (item != items.end()) return asPerson([&] { combo.pick(static_cast<int>(item - items.begin())); });
+    // Only a plain drop-down combo takes text outside its list.
+    if (combo.style() == ui::ComboStyle::csDropDownList || combo.dataLink())
+        throw ScriptCommandError(combo.name() + " has no item " + text);
+    asPerson([&] {
+        combo.setText(text);
+        combo.OnChange(&combo);
+    });
 }
 
 void ScriptWindow::click(const std::string& name) {

@@ -28,6 +28,7 @@
 #include <vector>
 
 namespace corvane::ui {
+class ComboBox;
 class Component;
 class Control;
 class DBGrid;
@@ -72,6 +73,7 @@ private:
     // control left kept it (its field was refused).
     bool moveFocusTo(ui::Control& control);
     void typeInto(ui::Control& control, const std::string& text);
+    void typeIntoCombo(ui::ComboBox& combo, const std::string& text);
     ui::Component& component(const std::string& name) const;
     ui::Control& control(const std::string& name) const;
     ui::DBGrid& grid(const std::string& name) const;

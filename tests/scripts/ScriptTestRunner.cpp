@@ -81,7 +81,7 @@ private:
 // the host's fixed options.
 class FileRun {
 public:
-    FileRun(const RunnerOptions& options)
+    explicit FileRun(const RunnerOptions& options)
         : options_(options), server_((dir_ / "test.db").string()) {
         fs::create_directories(dir_ / "modules");
         for (const std::string& module : options.modules)
