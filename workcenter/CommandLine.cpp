@@ -9,7 +9,10 @@ std::string usageText() {
            "                         [--modules FOLDER] [--profile FILE] [--language CHS|CHT|ENG]\n"
            "                         [--data FOLDER] [--dependency-version N]\n"
            "                         [--server ADDRESS:PORT | --no-server]\n"
-           "                         [--script FILE|-] [PROGRAM]\n";
+           "                         [--script FILE|-] [PROGRAM]\n"
+           "PROGRAM opens in a window (that needs a display); --script FILE runs the script's\n"
+           "commands without one. workcenter/README.md describes the options, the commands\n"
+           "and the lines the script mode prints.\n";
 }
 
 namespace {

@@ -56,8 +56,8 @@ public:
     // The pick list the lookup window shows (default: the script's queue).
     void setChooser(std::shared_ptr<host::Chooser> chooser);
     // Connects the host's service objects to the application server of the
-    // settings. When the server cannot be reached it says so (alert log and
-    // an ERROR line) and the services stay absent; false then.
+    // settings, once. When the server cannot be reached it says so (alert
+    // log and an ERROR line) and the services stay absent; false then.
     bool connectServer();
 
     // The host automation object ("CorvaneWorkCenter.Manager").
@@ -77,7 +77,8 @@ public:
     // The active program, null when none is open.
     ProgramModule* active();
     std::size_t openCount() const { return programs_.size(); }
-    // Runs the modules' posted messages and drops programs whose window is gone.
+    // Runs the posted messages (the application's and the modules') and
+    // drops programs whose window is gone.
     void processMessages();
     // Destroys every program, the last opened first.
     void closeAll();
@@ -88,6 +89,7 @@ public:
 
 private:
     void buildHostObject();
+    void showWindow(ProgramModule& program);
     std::int64_t execWork(const Variant& caller, const Variant& param, const Variant& options, Variant& result);
     Variant startParamsOfLogin() const;
 
@@ -101,6 +103,7 @@ private:
     std::deque<Variant> picks_;
     std::shared_ptr<host::Chooser> chooser_;
     ui::Application* application_ = nullptr;
+    bool serverTried_ = false;
 };
 
 }  // namespace corvane::workcenter
