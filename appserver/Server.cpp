@@ -12,16 +12,16 @@
 #include <map>
 #include <stdexcept>
 
-#include "appserver/AppServerObject.h"
-#include "appserver/GatewayObject.h"
 #include "appserver/Log.h"
 #include "appserver/Schema.h"
+#include "appserver/ServerObjects.h"
 #include "appserver/ServerText.h"
 #include "appserver/Session.h"
 #include "appserver/SessionTickets.h"
 #include "appserver/SignIn.h"
 #include "platform/com/Channel.h"
 #include "platform/core/CodePage.h"
+#include "platform/core/Exceptions.h"
 #include "platform/wire/Codec.h"
 #include "platform/wire/Frame.h"
 #include "platform/wire/Message.h"
@@ -33,14 +33,6 @@ using asio::ip::tcp;
 namespace {
 
 constexpr std::size_t kMaxObjectsPerConnection = 64;
-
-std::shared_ptr<Dispatch> createObject(std::string_view progId, Session& session) {
-    std::string id = upperAscii(progId);
-    if (id == "COPIS01S.CLASS1") return std::make_shared<AppServerObject>(session);
-    if (id == "F2WINDOWS.CLASS1") return std::make_shared<LookupServerObject>(session);
-    if (id == "CORVANEGATEWAY.CLASS1") return std::make_shared<GatewayObject>(session);
-    throw EOleError("no server object is registered as " + std::string(progId));
-}
 
 wire::Reply errorReply(const std::exception& e) {
     wire::Reply reply;
@@ -151,7 +143,7 @@ private:
         switch (request.kind) {
         case wire::RequestKind::Create: {
             if (objects_.size() >= kMaxObjectsPerConnection) throw EOleError("too many objects on one connection");
-            auto created = createObject(request.name, session_);
+            auto created = ServerObjects::standard().create(request.name, session_);
             std::uint32_t id = nextId_++;
             objects_[id] = std::move(created);
             reply.result = Variant(static_cast<long long>(id));

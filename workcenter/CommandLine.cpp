@@ -13,8 +13,11 @@ std::string usageText() {
            "                         [--data FOLDER] [--dependency-version N]\n"
            "                         [--server ADDRESS:PORT | --no-server] [--server-ca FILE] [--server-tls]\n"
            "                         [--script FILE|-] [PROGRAM]\n"
-           "The password comes from the first line of --password-file, else from CORVANE_PASSWORD,\n"
-           "else from the login dialog (never from the command line).\n";
+           "PROGRAM opens in a window (that needs a display); --script FILE runs the script's\n"
+           "commands without one. The password comes from the first line of --password-file,\n"
+           "else from CORVANE_PASSWORD, else from the login dialog (never from the command line).\n"
+           "workcenter/README.md describes the options, the commands and the lines the script\n"
+           "mode prints.\n";
 }
 
 namespace {

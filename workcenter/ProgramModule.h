@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/DLLBaseCtrller.h"
+#include "platform/ui/Form.h"
 
 namespace corvane::workcenter {
 
@@ -29,6 +30,10 @@ public:
     // Destroys the controller now (its form goes with it, events included).
     void releaseController();
     bool hasController() const { return controller_ != nullptr; }
+    // The program's window in the component model, as it was shown; null
+    // when the program shows none of its own or the window is gone.
+    ui::Form* window() const { return window_.get(); }
+    void setWindow(ui::Form* window) { window_ = window; }
 
     static std::string fileName(const std::string& programId) { return programId + "C.so"; }
 
@@ -42,6 +47,7 @@ private:
     std::string path_;
     std::unique_ptr<void, LibraryCloser> library_;
     std::unique_ptr<host::TDLLBaseController> controller_;  // destroyed before library_
+    ui::ComponentRef<ui::Form> window_;
 };
 
 }  // namespace corvane::workcenter

@@ -4,6 +4,7 @@
 
 #include "config/LibStrs.h"
 #include "platform/core/CodePage.h"
+#include "workcenter/ScriptWindow.h"
 
 namespace corvane::workcenter {
 
@@ -42,34 +43,37 @@ std::string oneLine(std::string text) {
 }  // namespace
 
 ScriptRunner::ScriptRunner(Settings settings, Sink sink)
-    : sink_(std::move(sink)), center_(std::move(settings), dialogs_, sink_) {
+    : sink_(std::move(sink)), center_(std::move(settings), dialogs_, [this](const std::string& line) { print(line); }) {
     dialogs_.onDialog = [this](const ui::ScriptedDialogService::Record& record) { printDialog(record); };
 }
+
+void ScriptRunner::print(const std::string& line) {
+    if (line.rfind("ERROR", 0) == 0) errorPrinted_ = true;
+    sink_(line);
+}
+
+void ScriptRunner::fail(const std::string& text) { print("ERROR " + where_ + gbkToUtf8(oneLine(text))); }
 
 void ScriptRunner::printDialog(const ui::ScriptedDialogService::Record& record) {
     const ui::MessageDialogRequest& request = record.request;
     if (!record.formName.empty()) {
-        sink_("DIALOG " + record.formName);
+        print("DIALOG " + record.formName);
     } else {
         std::string type = request.messageType.empty() ? "-" : request.messageType;
         std::string code = request.messageCode.empty() ? "-" : request.messageCode;
-        sink_("MSG " + type + " " + code + " " + gbkToUtf8(oneLine(TrimStr(request.text))));
+        print("MSG " + type + " " + code + " " + gbkToUtf8(oneLine(TrimStr(request.text))));
     }
-    if (!record.expected) {
-        unexpectedDialog_ = true;
-        sink_("ERROR no answer was queued for this dialog");
-    }
+    if (!record.expected) fail("no answer was queued for this dialog");
 }
-
-void ScriptRunner::fail(const std::string& text) { sink_("ERROR " + gbkToUtf8(oneLine(text))); }
 
 bool ScriptRunner::run(std::istream& script) {
     std::string line;
-    bool ok = true;
-    while (ok && std::getline(script, line)) {
+    for (int number = 1; std::getline(script, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line[start] == '#') continue;
+        where_ = "line " + std::to_string(number) + ": ";
+        bool ok = false;
         try {
             ok = execute(utf8ToGbk(line.substr(start)));
             center_.processMessages();
@@ -77,43 +81,56 @@ bool ScriptRunner::run(std::istream& script) {
             fail(error.what());
             ok = false;
         }
+        if (!ok) {
+            print("SKIPPED the rest of the script");
+            break;
+        }
     }
+    closeEverything();
+    return !errorPrinted_;
+}
+
+void ScriptRunner::closeEverything() {
+    where_ = "at the end of the script: ";
     try {
         center_.closeAll();
     } catch (const std::exception& error) {
         fail(error.what());
-        ok = false;
     }
-    return ok && !unexpectedDialog_;
+    where_.clear();
 }
 
 bool ScriptRunner::execute(const std::string& line) {
     std::string arguments = line;
     std::string command = firstWord(arguments);
     if (command == "open") return openCommand(arguments);
-    if (command == "answer") {
-        int answer = 0;
-        if (!parseInt(arguments, answer) || (answer != 1 && answer != 2 && answer != 6 && answer != 7 && answer != 10)) {
-            fail("answer needs 1, 2, 6, 7 or 10");
-            return false;
-        }
-        dialogs_.queueAnswer(answer);
-        return true;
-    }
-    if (command == "pick") {
-        int row = 0;
-        if (arguments == "none") {
-            center_.pickQueue().push_back(Variant());
-        } else if (parseInt(arguments, row) && row >= 1) {
-            center_.pickQueue().push_back(Variant(row));
-        } else {
-            fail("pick needs a row number (from 1) or none");
-            return false;
-        }
-        return true;
-    }
+    if (command == "answer") return answerCommand(arguments);
+    if (command == "pick") return pickCommand(arguments);
     if (command == "screenshot") return screenshotCommand(arguments);
     return windowCommand(command, arguments);
+}
+
+bool ScriptRunner::answerCommand(const std::string& arguments) {
+    int answer = 0;
+    if (!parseInt(arguments, answer) || (answer != 1 && answer != 2 && answer != 6 && answer != 7 && answer != 10)) {
+        fail("answer needs 1, 2, 6, 7 or 10");
+        return false;
+    }
+    dialogs_.queueAnswer(answer);
+    return true;
+}
+
+bool ScriptRunner::pickCommand(const std::string& arguments) {
+    int row = 0;
+    if (arguments == "none") {
+        center_.pickQueue().push_back(Variant());
+    } else if (parseInt(arguments, row) && row >= 1) {
+        center_.pickQueue().push_back(Variant(row));
+    } else {
+        fail("pick needs a row number (from 1) or none");
+        return false;
+    }
+    return true;
 }
 
 bool ScriptRunner::screenshotCommand(const std::string& file) {
@@ -121,8 +138,13 @@ bool ScriptRunner::screenshotCommand(const std::string& file) {
         fail("screenshot needs a file name");
         return false;
     }
-    if (!center_.active()) {
+    ProgramModule* program = center_.active();
+    if (!program) {
         fail("screenshot: no window is open");
+        return false;
+    }
+    if (!program->window()) {
+        fail("screenshot: " + program->programId() + " shows no window of its own");
         return false;
     }
     if (!screenshot) {
@@ -130,7 +152,7 @@ bool ScriptRunner::screenshotCommand(const std::string& file) {
         return false;
     }
     std::string error;
-    if (!screenshot(gbkToUtf8(file), error)) {
+    if (!screenshot(*program->window(), gbkToUtf8(file), error)) {
         fail("screenshot: " + utf8ToGbk(error));
         return false;
     }
@@ -166,16 +188,34 @@ bool ScriptRunner::windowCommand(const std::string& command, const std::string& 
         fail(command + ": no window is open");
         return false;
     }
+    if (!ScriptWindow::handles(command)) return programCommand(*program, command, arguments);
+    if (!program->window()) {
+        fail(command + ": " + program->programId() + " shows no window of its own");
+        return false;
+    }
+    std::vector<std::string> output;
+    try {
+        ScriptWindow(*program->window(), program->programId(), dialogs_).run(command, arguments, output);
+    } catch (const ScriptCommandError& error) {
+        fail(error.what());
+        return false;
+    }
+    for (const std::string& line : output) print(gbkToUtf8(line));
+    return true;
+}
+
+bool ScriptRunner::programCommand(ProgramModule& program, const std::string& command,
+                                  const std::string& arguments) {
     std::vector<std::string> output;
     bool ok = false;
     try {
-        ok = program->controller().ScriptCommand(command, arguments, output);
+        ok = program.controller().ScriptCommand(command, arguments, output);
     } catch (const std::exception& failure) {
         output.push_back(failure.what());
     }
     for (const std::string& line : output) {
         if (ok)
-            sink_(gbkToUtf8(line));
+            print(gbkToUtf8(line));
         else
             fail(command + ": " + line);
     }

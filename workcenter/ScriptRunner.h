@@ -1,18 +1,22 @@
 #pragma once
 
 // The work centre's script mode: one command a line, "#" starts a comment.
+// workcenter/README.md is the reference of every command and output line.
 //
 //   open PROGRAM [MODE [START]]   load, Execute, SetRunMode(MODE), SetParameter(START), show
 //   answer N                      queue the answer to the next message dialog
 //   pick N | pick none            queue the row (from 1) the next lookup window returns
-//   close                         close the active window as a person would
-//   dump state|grid|fields        what the active window shows
+//   key, focus, type, click, dump the active window, through the component model (ScriptWindow.h)
 //   screenshot FILE               the active window as PNG (when the host can draw)
-//   anything else                 handed to the active window (key, focus, type, click, ...)
+//   close                         close the active window as a person would
+//   anything else                 handed to the active program (its own test commands)
 //
-// Output lines (UTF-8): EVENT <code>, MSG <type> <code> <text>, ERROR <text>
-// and what the window prints. The run fails when a command fails or a
-// dialog arrives that no answer was queued for.
+// Output lines (UTF-8): EVENT <code>, MSG <type> <code> <text>, STATE,
+// FIELD, ROW, ERROR <text> and what the program prints. A command that
+// fails prints "ERROR line N: ..." and "SKIPPED the rest of the script",
+// and the rest is not run. The run fails when it printed an ERROR line (a
+// failed command, a dialog no answer was queued for, a server that cannot
+// be reached).
 
 #include <functional>
 #include <istream>
@@ -20,6 +24,10 @@
 
 #include "platform/ui/ScriptedDialogService.h"
 #include "workcenter/WorkCenter.h"
+
+namespace corvane::ui {
+class Form;
+}
 
 namespace corvane::workcenter {
 
@@ -29,26 +37,33 @@ public:
 
     ScriptRunner(Settings settings, Sink sink);
 
-    // Runs the script; true when every command succeeded and no dialog was
-    // unexpected. Stops at the first failed command.
+    // Runs the script, then closes what is still open; true when no ERROR
+    // line was printed (since the runner was made).
     bool run(std::istream& script);
     WorkCenter& workCenter() { return center_; }
     ui::ScriptedDialogService& dialogs() { return dialogs_; }
-    // Saves the active window as PNG; unset when this host cannot draw.
-    std::function<bool(const std::string& file, std::string& error)> screenshot;
+    // Saves a window as PNG; unset when this host cannot draw.
+    std::function<bool(ui::Form& window, const std::string& file, std::string& error)> screenshot;
 
 private:
     bool execute(const std::string& line);
     bool openCommand(const std::string& arguments);
+    bool answerCommand(const std::string& arguments);
+    bool pickCommand(const std::string& arguments);
     bool screenshotCommand(const std::string& file);
     bool windowCommand(const std::string& command, const std::string& arguments);
+    bool programCommand(ProgramModule& program, const std::string& command, const std::string& arguments);
     void printDialog(const ui::ScriptedDialogService::Record& record);
+    void closeEverything();
+    void print(const std::string& line);
+    // An ERROR line naming where the script is; text is GBK.
     void fail(const std::string& text);
 
     Sink sink_;
     ui::ScriptedDialogService dialogs_;
     WorkCenter center_;
-    bool unexpectedDialog_ = false;
+    std::string where_;  // "line N: " while a command runs
+    bool errorPrinted_ = false;
 };
 
 }  // namespace corvane::workcenter

@@ -7,6 +7,7 @@
 #include "workcenter/services/Chooser.h"
 #include "workcenter/services/HostServices.h"
 #include "platform/core/CodePage.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/DialogService.h"
 
 namespace corvane::workcenter {
@@ -27,10 +28,12 @@ WorkCenter::WorkCenter(Settings settings, ui::DialogService& dialogs, Sink sink)
 void WorkCenter::setChooser(std::shared_ptr<host::Chooser> chooser) { chooser_ = std::move(chooser); }
 
 bool WorkCenter::connectServer() {
-    if (settings_.noServer) return false;
-    std::string where = settings_.serverAddress + ":" + std::to_string(settings_.serverPort);
-    std::string text;
+    // One attempt: a program asking again later (Connect) is not told
+    // twice; a new login (setLogin) may try again.
+    if (settings_.noServer || serverTried_) return hasServices();
+    serverTried_ = true;
     loginRefused_ = false;
+    std::string where = settings_.serverAddress + ":" + std::to_string(settings_.serverPort);
     try {
         if (settings_.serverAddress.empty() || endpoint_.port == 0)
             throw EOleError("no application server is configured");
@@ -42,9 +45,8 @@ bool WorkCenter::connectServer() {
                 endpoint_.ticket = connection->login(settings_.userId, settings_.password, settings_.companyId);
             } catch (const std::exception& refused) {
                 loginRefused_ = true;
-                text = std::string("the application server at ") + where + " refused the login of " + settings_.userId +
-                       " (" + refused.what() + "); the host's services are absent";
-                throw;
+                throw EOleError("the application server at " + where + " refused the login of " + settings_.userId + ": " +
+                                refused.what());
             }
             std::fill(settings_.password.begin(), settings_.password.end(), '\0');
             settings_.password.clear();
@@ -54,8 +56,7 @@ bool WorkCenter::connectServer() {
         setServices({Variant(objects.validator), Variant(objects.lookupWindow), Variant(objects.gateway)});
         return true;
     } catch (const std::exception& error) {
-        if (text.empty())
-            text = "cannot reach the application server at " + where + " (" + error.what() + "); the host's services are absent";
+        std::string text = std::string(error.what()) + "; the programs run without the host's services";
         WriteAlertLog("CorvaneWorkCenter", text);
         sink_("ERROR " + gbkToUtf8(text));
         return false;
@@ -63,6 +64,7 @@ bool WorkCenter::connectServer() {
 }
 
 void WorkCenter::setLogin(std::string userId, std::string companyId, std::string password) {
+    serverTried_ = false;
     settings_.userId = std::move(userId);
     settings_.companyId = std::move(companyId);
     settings_.password = std::move(password);
@@ -161,6 +163,7 @@ int WorkCenter::open(const OpenRequest& request, std::string& error) {
     };
     controller.SetDialogService(&dialogs_);
     controller.SetApplication(application_);
+    ProgramModule& program = *module;
     programs_.push_back(std::move(module));
     try {
         Variant params = request.startParams.isEmpty() ? startParamsOfLogin() : request.startParams;
@@ -175,7 +178,7 @@ int WorkCenter::open(const OpenRequest& request, std::string& error) {
             error = "program " + request.programId + " refused the start parameter";
             status = osInitFailed;
         } else {
-            controller.SetFormVisible(-1);
+            showWindow(program);
         }
     } catch (const std::exception& failure) {
         error = failure.what();
@@ -192,6 +195,14 @@ int WorkCenter::open(const OpenRequest& request, std::string& error) {
     }
     processMessages();
     return 0;
+}
+
+void WorkCenter::showWindow(ProgramModule& program) {
+    ui::Form* before = application_ ? application_->activeForm() : nullptr;
+    program.controller().SetFormVisible(-1);
+    // The window the program has just shown is the one script commands reach.
+    ui::Form* shown = application_ ? application_->activeForm() : nullptr;
+    if (shown != before) program.setWindow(shown);
 }
 
 std::int64_t WorkCenter::execWork(const Variant& caller, const Variant& param, const Variant& options,
@@ -211,13 +222,16 @@ std::int64_t WorkCenter::execWork(const Variant& caller, const Variant& param, c
     request.startParameter = param;
     std::string error;
     int status = open(request, error);
-    if (status != 0) sink_("ERROR " + gbkToUtf8(error));
+    // The calling program shows the status to the person; the cause goes
+    // to the alert log.
+    if (status != 0) WriteAlertLog("CorvaneWorkCenter", error);
     return status;
 }
 
 ProgramModule* WorkCenter::active() { return programs_.empty() ? nullptr : programs_.back().get(); }
 
 void WorkCenter::processMessages() {
+    if (application_) application_->processMessages();
     for (std::size_t i = 0; i < programs_.size(); ++i) programs_[i]->controller().ProcessMessages();
     for (auto it = programs_.begin(); it != programs_.end();) {
         if ((*it)->controller().IsFormFreed())

@@ -60,9 +60,9 @@ public:
     // The pick list the lookup window shows (default: the script's queue).
     void setChooser(std::shared_ptr<host::Chooser> chooser);
     // Logs in to the application server of the settings with their user,
-    // company and password, and connects the host's service objects there.
-    // When the server cannot be reached or refuses the login it says so
-    // (alert log and an ERROR line) and the services stay absent; false
+    // company and password, and connects the host's service objects there,
+    // once. When the server cannot be reached or refuses the login it says
+    // so (alert log and an ERROR line) and the services stay absent; false
     // then. The password is forgotten once used.
     bool connectServer();
     bool loggedIn() const { return !endpoint_.ticket.empty(); }
@@ -89,7 +89,8 @@ public:
     // The active program, null when none is open.
     ProgramModule* active();
     std::size_t openCount() const { return programs_.size(); }
-    // Runs the modules' posted messages and drops programs whose window is gone.
+    // Runs the posted messages (the application's and the modules') and
+    // drops programs whose window is gone.
     void processMessages();
     // Destroys every program, the last opened first.
     void closeAll();
@@ -103,6 +104,7 @@ private:
     // The host object a program gets: with services that work for it
     // when the host is logged in.
     DispatchRef hostObjectFor(const std::string& programId);
+    void showWindow(ProgramModule& program);
     std::int64_t execWork(const Variant& caller, const Variant& param, const Variant& options, Variant& result);
     Variant startParamsOfLogin() const;
 
@@ -119,6 +121,7 @@ private:
     std::deque<Variant> picks_;
     std::shared_ptr<host::Chooser> chooser_;
     ui::Application* application_ = nullptr;
+    bool serverTried_ = false;
 };
 
 }  // namespace corvane::workcenter

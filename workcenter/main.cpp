@@ -6,6 +6,7 @@
 // person would see.
 
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -72,14 +73,9 @@ private:
 class ScriptScreenshots {
 public:
     explicit ScriptScreenshots(corvane::ui::Application& application) : application_(application) {}
-    bool save(const std::string& file, std::string& error) {
-        corvane::ui::Form* form = application_.activeForm();
-        if (!form) {
-            error = "the active program shows no window of its own";
-            return false;
-        }
+    bool save(corvane::ui::Form& window, const std::string& file, std::string& error) {
         if (!session_) session_ = std::make_unique<corvane::qt::QtSession>(application_, true);
-        return session_->saveScreenshot(*form, file, error);
+        return session_->saveScreenshot(window, file, error);
     }
 
 private:
@@ -89,6 +85,14 @@ private:
 #endif
 
 int runScript(const Settings& settings) {
+    std::ifstream file;
+    if (*settings.script != "-") {
+        file.open(*settings.script);
+        if (!file) {
+            print("ERROR cannot read the script " + *settings.script);
+            return 1;
+        }
+    }
     ScriptRunner runner(settings, print);
     std::string error;
     if (!runner.workCenter().loadMessages(error)) {
@@ -102,78 +106,84 @@ int runScript(const Settings& settings) {
     runner.workCenter().setApplication(&application);
 #ifdef CORVANE_WITH_QT
     ScriptScreenshots screenshots(application);
-    runner.screenshot = [&screenshots](const std::string& file, std::string& failure) {
-        return screenshots.save(file, failure);
+    runner.screenshot = [&screenshots](corvane::ui::Form& window, const std::string& file, std::string& failure) {
+        return screenshots.save(window, file, failure);
     };
 #endif
     runner.workCenter().connectServer();
-    if (*settings.script == "-") return runner.run(std::cin) ? 0 : 1;
-    std::ifstream file(*settings.script);
-    if (!file) {
-        print("ERROR cannot read the script " + *settings.script);
-        return 1;
-    }
-    return runner.run(file) ? 0 : 1;
+    return runner.run(*settings.script == "-" ? std::cin : file) ? 0 : 1;
 }
 
 #ifdef CORVANE_WITH_QT
+// True when Qt has somewhere to show windows: a display, or a platform
+// chosen explicitly (QT_QPA_PLATFORM, e.g. offscreen).
+bool hasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (const char* value = std::getenv(name); value && *value) return true;
+    return false;
+}
+
 // Logs the host in: with the password given when there is one, else (and
 // after a refusal) through the login dialog. False when the person gave up.
-// A server that cannot be reached is said once; the program then runs
-// without the host's services.
-bool logIn(WorkCenter& center, const Settings& settings, corvane::qt::QtSession& session) {
+// A server that cannot be reached has been said (the sink's message box);
+// the program then runs without the host's services.
+bool logIn(WorkCenter& center, const Settings& settings) {
     corvane::qt::LoginDetails details{settings.userId, settings.password, settings.companyId, {}};
     for (;;) {
         if (details.password.empty() && !corvane::qt::askLogin(details)) return false;
         center.setLogin(details.userId, details.companyId, details.password);
-        if (center.connectServer()) return true;
-        if (!center.loginRefused()) {
-            session.showError("CorvaneWorkCenter", "The application server at " + settings.serverAddress + ":" +
-                                                       std::to_string(settings.serverPort) +
-                                                       " cannot be reached. The program runs without the host's services.");
-            return true;
-        }
+        if (center.connectServer() || !center.loginRefused()) return true;
         details.password.clear();
         details.notice = "The login was refused: check the user, the password and the company.";
     }
 }
 
 // The windowed host: the program of the command line in a real window; the
-// host ends when its last window has gone.
+// host ends when its last window has gone. What goes wrong is said once,
+// in a message box; the exit status is 1 when anything did.
 int runWindows(const Settings& settings) {
     if (settings.program.empty()) {
         std::cerr << "CorvaneWorkCenter: name the program to open (for example RESI01), or use --script FILE\n";
         return 2;
     }
+    if (!hasDisplay()) {
+        std::cerr << "CorvaneWorkCenter: there is no display to show " << settings.program
+                  << " on (DISPLAY and WAYLAND_DISPLAY are unset).\n"
+                     "Drive the window with a script instead:  CorvaneWorkCenter --script FILE\n"
+                     "or give it a virtual display:            xvfb-run CorvaneWorkCenter "
+                  << settings.program << "\n";
+        return 2;
+    }
     corvane::ui::Application application;
     corvane::qt::QtSession session(application, false);
     application.setDialogService(&session.dialogs());
-    WorkCenter center(settings, session.dialogs(), print);
+    bool failed = false;
+    WorkCenter center(settings, session.dialogs(), [&](const std::string& line) {
+        if (line.rfind("ERROR ", 0) != 0) return print(line);
+        failed = true;
+        session.showError("CorvaneWorkCenter", line.substr(6));
+    });
     center.setApplication(&application);
     center.setChooser(std::make_shared<QtChooser>(session));
     std::string error;
     if (!center.loadMessages(error)) {
         session.showError("CorvaneWorkCenter", error);
-        print("ERROR " + error);
         return 1;
     }
-    if (!settings.noServer && !logIn(center, settings, session)) return 0;
+    if (!settings.noServer && !logIn(center, settings)) return 0;
     WorkCenter::OpenRequest request;
     request.programId = settings.program;
     for (char& c : request.programId) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (center.open(request, error) != 0) {
-        std::string text = corvane::gbkToUtf8(error);
-        session.showError("CorvaneWorkCenter", text);
-        print("ERROR " + text);
+        session.showError("CorvaneWorkCenter", corvane::gbkToUtf8(error));
         return 1;
     }
     int code = session.run([&] {
-        application.processMessages();
         center.processMessages();
         return center.openCount() > 0;
     });
     center.closeAll();
-    return code;
+    return failed && code == 0 ? 1 : code;
 }
 #else
 int runWindows(const Settings&) {

@@ -192,7 +192,7 @@ std::unique_ptr<Channel> Channel::connect(const std::string& address, std::uint1
         failure = std::strerror(errno);
         ::close(fd);
     }
-    throw EChannelError("cannot connect to " + address + ":" + service + ": " + failure);
+    throw EChannelError(failure);
 }
 
 void Channel::waitUntilReady(Wait wait, Clock::time_point deadline) {

@@ -11,27 +11,26 @@ ProgIdRegistry& ProgIdRegistry::instance() {
 
 void ProgIdRegistry::registerFactory(std::string_view progId, Factory factory) {
     std::lock_guard lock(mutex_);
-    factories_.insert_or_assign(std::string(progId), std::move(factory));
+    factories_.set(progId, std::move(factory));
 }
 
 void ProgIdRegistry::unregister(std::string_view progId) {
     std::lock_guard lock(mutex_);
-    auto found = factories_.find(progId);
-    if (found != factories_.end()) factories_.erase(found);
+    factories_.erase(progId);
 }
 
 bool ProgIdRegistry::isRegistered(std::string_view progId) const {
     std::lock_guard lock(mutex_);
-    return factories_.find(progId) != factories_.end();
+    return factories_.find(progId) != nullptr;
 }
 
 DispatchRef ProgIdRegistry::create(std::string_view progId) const {
     Factory factory;
     {
         std::lock_guard lock(mutex_);
-        auto found = factories_.find(progId);
-        if (found == factories_.end()) throw EOleError("Invalid class string: " + std::string(progId));
-        factory = found->second;
+        const Factory* found = factories_.find(progId);
+        if (!found) throw EOleError("Invalid class string: " + std::string(progId));
+        factory = *found;
     }
     DispatchRef object = factory();
     if (!object) throw EOleError("Server execution failed: " + std::string(progId));

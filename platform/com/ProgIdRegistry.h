@@ -5,13 +5,11 @@
 // host and each module have their own); tests register in-process objects.
 
 #include <functional>
-#include <map>
 #include <mutex>
-#include <string>
 #include <string_view>
 
-#include "platform/com/MemberName.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/NameTable.h"
 
 namespace corvane::com {
 
@@ -30,7 +28,7 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    std::map<std::string, Factory, NameLess> factories_;
+    NameTable<Factory> factories_;
 };
 
 // CreateOleObject: the registry's object of the id.

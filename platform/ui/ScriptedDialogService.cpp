@@ -1,5 +1,7 @@
 #include "platform/ui/ScriptedDialogService.h"
 
+#include "platform/ui/Form.h"
+
 namespace corvane::ui {
 
 void ScriptedDialogService::queueAnswer(int modalResult) { answers_.push_back(modalResult); }
@@ -31,7 +33,7 @@ int ScriptedDialogService::showModal(Form& form) {
     Record record;
     record.request.type = MsgDlgType::Custom;
     record.request.buttons = 0;
-    record.formName = "form";
+    record.formName = form.name().empty() ? form.className() : form.name();
     int queued = mrCancel;
     if (answers_.empty()) {
         record.expected = onShowModal != nullptr;

@@ -112,7 +112,7 @@ TEST_F(ControllerTest, WithoutAFormEveryOperationIsHarmless) {
     EXPECT_TRUE(controller->IsFormFreed());
     controller->ProcessMessages();
     std::vector<std::string> output;
-    EXPECT_FALSE(controller->ScriptCommand("dump", "state", output));
+    EXPECT_FALSE(controller->ScriptCommand("title", "", output));
     EXPECT_TRUE(events.empty());
 }
 
@@ -365,8 +365,9 @@ TEST_F(ControllerTest, SessionInfoTitleAndHandle) {
 TEST_F(ControllerTest, ScriptCommandsReachTheForm) {
     execute();
     std::vector<std::string> output;
-    EXPECT_TRUE(controller->ScriptCommand("dump", "state", output));
-    EXPECT_EQ(output, std::vector<std::string>{"STATE 0"});
+    EXPECT_TRUE(controller->ScriptCommand("title", "", output));
+    ASSERT_EQ(output.size(), 1u);
+    EXPECT_EQ(output[0].rfind("TITLE ", 0), 0u) << output[0];
     output.clear();
     EXPECT_FALSE(controller->ScriptCommand("frobnicate", "", output));
     // A silent abort ends the command without an error.

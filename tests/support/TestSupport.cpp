@@ -122,4 +122,10 @@ std::optional<std::string> readFile(const std::filesystem::path& path) {
     return content.str();
 }
 
+std::filesystem::path artefactPath(std::string_view fileName) {
+    const std::filesystem::path folder(CORVANE_TEST_ARTEFACTS);
+    std::filesystem::create_directories(folder);
+    return folder / fileName;
+}
+
 }  // namespace corvane::test

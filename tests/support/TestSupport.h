@@ -1,8 +1,8 @@
 #pragma once
 
 // Helpers shared by the tests: GBK texts shown as UTF-8 in failure
-// messages, variants printed readably, and scoped temporary folders and
-// environment variables.
+// messages, variants printed readably, scoped temporary folders and
+// environment variables, and the folder of the tests' artefacts.
 
 #include <filesystem>
 #include <optional>
@@ -78,5 +78,9 @@ std::string shellQuoted(const std::string& text);
 
 // The whole content of a file, or nullopt when it cannot be read.
 std::optional<std::string> readFile(const std::filesystem::path& path);
+
+// Where a test saves a file for people to look at afterwards (screenshots):
+// the build tree's test-artefacts folder, made when first asked for.
+std::filesystem::path artefactPath(std::string_view fileName);
 
 }  // namespace corvane::test

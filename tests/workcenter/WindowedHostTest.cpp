@@ -67,8 +67,7 @@ TEST_F(WindowedHost, ProgramWindowIsARealWindowUntilAPersonClosesIt) {
     for (QLineEdit* edit : window->findChildren<QLineEdit*>()) edits << edit->text();
     EXPECT_TRUE(edits.contains("QV")) << edits.join(',').toStdString();
 
-    test::TempDir dir;
-    std::string shot = (dir / "window.png").string();
+    std::string shot = test::artefactPath("WindowedHost.png").string();
     ASSERT_NE(application.activeForm(), nullptr);
     ASSERT_TRUE(session.saveScreenshot(*application.activeForm(), shot, error)) << error;
     EXPECT_TRUE(test::readFile(shot).value_or("").starts_with("\x89PNG"));

@@ -40,6 +40,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/platform/qt/QtTestApp.h"
+#include "tests/support/TestSupport.h"
 
 namespace corvane::qt {
 namespace {
@@ -458,7 +459,7 @@ TEST_F(Renderer, UserInputGoesThroughTheModel) {
 TEST_F(Renderer, ScreenshotShowsChineseAsGlyphs) {
     m.form->show();
     m.status->setPanelText(1, "服务器 127.0.0.1");
-    const std::filesystem::path file = std::filesystem::current_path() / "RendererForm.png";
+    const std::filesystem::path file = corvane::test::artefactPath("RendererForm.png");
     ASSERT_TRUE(renderer.saveScreenshot(*m.form, QString::fromStdString(file.string())));
     QImage image(QString::fromStdString(file.string()));
     ASSERT_FALSE(image.isNull());
@@ -478,7 +479,7 @@ TEST_F(Renderer, ScreenshotShowsChineseAsGlyphs) {
 
     // The browse page: the grid with its coloured key column.
     m.pages->setActivePage(m.browse);
-    const std::filesystem::path gridFile = std::filesystem::current_path() / "RendererGrid.png";
+    const std::filesystem::path gridFile = corvane::test::artefactPath("RendererGrid.png");
     ASSERT_TRUE(renderer.saveScreenshot(*m.form, QString::fromStdString(gridFile.string())));
 }
 
@@ -500,7 +501,7 @@ TEST(ExtPageTabs, OwnerDrawnTabsUseTheCaptionColours) {
     }
     pages.page(1)->setTabVisible(false);
     form.show();
-    const std::filesystem::path file = std::filesystem::current_path() / "ExtPageTabs.png";
+    const std::filesystem::path file = corvane::test::artefactPath("ExtPageTabs.png");
     ASSERT_TRUE(renderer.saveScreenshot(form, QString::fromStdString(file.string())));
     QImage image(QString::fromStdString(file.string()));
     auto* tabs = qobject_cast<QTabWidget*>(renderer.widgetOf(pages));

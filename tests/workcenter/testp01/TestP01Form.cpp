@@ -1,6 +1,7 @@
 #include "tests/workcenter/testp01/TestP01Form.h"
 
 #include <cctype>
+#include <tuple>
 
 #include "host/HostContract.h"
 #include "platform/com/ProgIdRegistry.h"
@@ -39,12 +40,22 @@ TestP01Form::~TestP01Form() {
     if (onDeleted) onDeleted();
 }
 
+template <class EditT>
+EditT& TestP01Form::labelledEdit(const std::string& name, const char* caption, ui::Control& parent, int top) {
+    auto& label = make<ui::Label>("lbl" + name, &parent);
+    label.setCaption(caption);
+    label.setBounds(16, top + 3, 90, 16);
+    auto& edit = make<EditT>("ed" + name, &parent);
+    edit.setBounds(110, top, 300, 22);
+    return edit;
+}
+
 void TestP01Form::buildWindow() {
     window_ = ui::makeComponent<ui::Form>();
     ui::Form& w = *window_;
     w.setName("frmTestP01");
     w.setCaption("测试程序");
-    w.setBounds(0, 0, 480, 250);
+    w.setBounds(0, 0, 480, 320);
 
     auto& bar = make<ui::ToolBar>("ToolBar1", &w);
     bar.setAlign(ui::Align::alTop);
@@ -71,20 +82,38 @@ void TestP01Form::buildWindow() {
     int top = 16;
     for (auto [name, caption] : {std::pair{"User", "用户代号"}, {"Company", "公司代号"}, {"CompanyDb", "公司数据库"},
                                  {"CompanyName", "公司名称"}}) {
-        auto& label = make<ui::Label>((std::string("lbl") + name).c_str(), &panel);
-        label.setCaption(caption);
-        label.setBounds(16, top + 3, 90, 16);
-        auto& edit = make<ui::Edit>((std::string("ed") + name).c_str(), &panel);
-        edit.setBounds(110, top, 300, 22);
-        edit.setReadOnly(true);
+        labelledEdit<ui::Edit>(name, caption, panel, top).setReadOnly(true);
         top += 32;
     }
+    buildNotePanel();
     // A person closing the window asks the controlled form, which decides
     // (and frees itself through its owner): the model form itself stays.
     w.OnClose = [this](ui::Component*, ui::CloseAction& action) {
         action = ui::CloseAction::caNone;
         close();
     };
+}
+
+void TestP01Form::buildNotePanel() {
+    note_.addField("NOTE", FieldType::String, 20);
+    note_.addField("QTY", FieldType::Integer);
+    note_.open();
+    note_.append();
+    note_.fieldByName("NOTE").setAsString("");
+    note_.fieldByName("QTY").setAsInteger(0);
+    note_.post();
+    noteSource_.setDataSet(&note_);
+
+    auto& panel = make<ui::Panel>("pnlNote", window_.get());
+    panel.setAlign(ui::Align::alBottom);
+    panel.setHeight(64);
+    int top = 8;
+    for (auto [name, caption, field] : {std::tuple{"Note", "备注", "NOTE"}, {"Qty", "数量", "QTY"}}) {
+        auto& edit = labelledEdit<ui::DBEdit>(name, caption, panel, top);
+        edit.setDataField(field);
+        edit.setDataSource(&noteSource_);
+        top += 28;
+    }
 }
 
 void TestP01Form::fillWindow() {
@@ -178,10 +207,6 @@ bool TestP01Form::scriptCommand(std::string_view command, std::string_view argum
         rest = space == std::string::npos ? std::string() : rest.substr(space + 1);
         return w;
     };
-    if (command == "dump" && argument == "state") {
-        output.push_back("STATE 0");
-        return true;
-    }
     if (command == "title") {
         output.push_back("TITLE " + caption_);
         return true;

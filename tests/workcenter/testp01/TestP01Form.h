@@ -2,12 +2,14 @@
 
 // A minimal program window for the controller's tests and for the test
 // program module TESTP01C.so: a real form of the component model (caption,
-// tool bar, the login's fields, status bar) that the host's renderer can
-// show once the host hands over its application object. It keeps a broker, starts up the way the
-// kernel form does (login data, program id from the module's file name,
-// services, settings), closes itself for good when asked to close, and
-// records what happened to it. Its script commands:
-//   dump state            STATE <EditMode>
+// tool bar, the login's fields, a note record of its own with two
+// data-aware edits, status bar) that the host's renderer can show once
+// the host hands over its application object. It keeps a broker, starts
+// up the way the kernel form does (login data, program id from the
+// module's file name, services, settings), closes itself for good when
+// asked to close, and records what happened to it. The host's own script
+// commands (key, focus, type, click, dump) reach its window through the
+// component model; its own commands reach its broker:
 //   showmsg T CODE [ARG]  the broker's ShowMsg; prints ANSWER <n>
 //   exec PROGRAM          the broker's ExecProgram; prints STATUS <n>
 //   help TOPIC            the host's CallHelp with the module code
@@ -25,6 +27,8 @@
 #include "host/BrokerOwner.h"
 #include "host/Brokers.h"
 #include "host/ControlledForm.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSource.h"
 #include "platform/ui/Form.h"
 
 namespace corvane::testp01 {
@@ -77,14 +81,18 @@ public:
 
 private:
     void buildWindow();
+    void buildNotePanel();
     void fillWindow();
     template <class T>
-    T& make(const char* name, ui::Control* parent) {
+    T& make(const std::string& name, ui::Control* parent) {
         T& control = window_->create<T>();
         control.setName(name);
         control.setParent(parent);
         return control;
     }
+    // An edit "ed<name>" at top with its label "lbl<name>" on its left.
+    template <class EditT>
+    EditT& labelledEdit(const std::string& name, const char* caption, ui::Control& parent, int top);
 
     std::int64_t handle_ = 0;
     bool visible_ = false;
@@ -93,6 +101,10 @@ private:
     std::deque<std::function<void()>> posted_;
     std::vector<std::string> log_;
     host::TBrokers broker_{this};
+    // The note record the data-aware edits show: NOTE (text) and QTY (a
+    // whole number, so that typed text can be refused).
+    DataSet note_{"cdsNote"};
+    DataSource noteSource_{"dsNote"};
     ui::ComponentPtr<ui::Form> window_;
 };
 

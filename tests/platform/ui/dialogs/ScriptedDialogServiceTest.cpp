@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/Form.h"
+
 namespace corvane::ui {
 namespace {
 
@@ -50,12 +52,14 @@ TEST(ScriptedDialogServiceTest, UnexpectedDialogsAreFlaggedAndAnsweredCautiously
 
 TEST(ScriptedDialogServiceTest, ModalFormsTakeQueuedAnswersToo) {
     ScriptedDialogService dialogs;
-    // The service only passes the form on; it never touches it.
-    alignas(std::max_align_t) unsigned char storage[256] = {};
-    Form* form = reinterpret_cast<Form*>(storage);
+    // The service names the form in its record and otherwise only passes it on.
+    ComponentPtr<Form> form = makeComponent<Form>();
+    form->setName("frmQuery");
     dialogs.queueAnswer(mrOk);
     EXPECT_EQ(dialogs.showModal(*form), mrOk);
     EXPECT_TRUE(dialogs.unexpected().empty());
+    EXPECT_EQ(dialogs.dialogs().back().formName, "frmQuery");
+    EXPECT_FALSE(form->visible());
     EXPECT_EQ(dialogs.showModal(*form), mrCancel);
     EXPECT_EQ(dialogs.unexpected().size(), 1u);
     dialogs.clear();
