@@ -215,6 +215,44 @@ TEST_F(ResourceAttack, ALongStatementIsStoppedAndFreesTheWriteLock) {
     expectServerServes();
 }
 
+TEST_F(ResourceAttack, SigtermInterruptsARunningStatementAndStopsTheServer) {
+    start("StatementSeconds=600\n");
+    DispatchRef g = gateway();
+    std::thread endless([&] {
+        try {
+            g->call("GETCOUNTER", {Variant(u"SimpleSql"),
+                                   Variant::arrayOf({Variant(u"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                                                             u"SELECT count(*) AS N FROM c"),
+                                                     Variant(u"N")}),
+                                   demo()});
+        } catch (const std::exception&) {
+            // the server stopped under the call
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    auto stop = Clock::now();
+    EXPECT_TRUE(server->terminate()) << "SIGTERM did not stop the server";
+    EXPECT_LT(secondsSince(stop), 10);
+    endless.join();
+}
+
+TEST_F(ResourceAttack, AQueryLeftUnusedIsClosed) {
+    start("CursorIdleSeconds=1\n");
+    DispatchRef app = createRemoteObject(server->endpoint(), "CopIS01S.Class1");
+    ASSERT_EQ(test::login(*app), 0);
+    EXPECT_EQ(test::open(*app, u"pvdMain", u"", u"MB001", 20).rows.size(), 20u);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    // The next packet is refused rather than taken from a query re-run
+    // behind the client's back; opening again works.
+    try {
+        test::fetch(*app, u"pvdMain", 20);
+        ADD_FAILURE() << "an idle query kept its cursor";
+    } catch (const EOleError& e) {
+        EXPECT_NE(std::string(e.what()).find("open the data set again"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(test::open(*app, u"pvdMain", u"", u"MB001", 20).rows.size(), 20u);
+}
+
 TEST_F(ResourceAttack, PacketsEndBeforeTheirSizeAndLoseNoRow) {
     // Rows of a megabyte each: together more than a reply may carry.
     std::string path = (dir / "resource.db").string();
