@@ -66,7 +66,13 @@ std::string peerOf(int fd) {
 // ------------------------------------------------------------------ TLS
 
 struct TlsContext::Impl {
-    explicit Impl(asio::ssl::context::method method) : context(method) {}
+    // TLS 1.2 and later only.
+    explicit Impl(asio::ssl::context::method method) : context(method) {
+        asio::error_code ignored;
+        context.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                                asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1,
+                            ignored);
+    }
     asio::ssl::context context;
 };
 
@@ -76,10 +82,6 @@ TlsContext::~TlsContext() = default;
 std::shared_ptr<TlsContext> TlsContext::forServer(const std::string& certificateFile, const std::string& keyFile) {
     auto impl = std::make_unique<Impl>(asio::ssl::context::tls_server);
     asio::error_code ec;
-    impl->context.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
-                                  asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
-                                  asio::ssl::context::no_tlsv1_1,
-                              ec);
     impl->context.use_certificate_chain_file(certificateFile, ec);
     if (ec) throw EChannelError("cannot use the certificate " + certificateFile + ": " + ec.message());
     impl->context.use_private_key_file(keyFile, asio::ssl::context::pem, ec);
@@ -92,10 +94,6 @@ std::shared_ptr<TlsContext> TlsContext::forServer(const std::string& certificate
 std::shared_ptr<TlsContext> TlsContext::forClient(const std::string& caFile) {
     auto impl = std::make_unique<Impl>(asio::ssl::context::tls_client);
     asio::error_code ec;
-    impl->context.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
-                                  asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
-                                  asio::ssl::context::no_tlsv1_1,
-                              ec);
     impl->context.set_verify_mode(asio::ssl::verify_peer, ec);
     if (caFile.empty()) impl->context.set_default_verify_paths(ec);
     else impl->context.load_verify_file(caFile, ec);

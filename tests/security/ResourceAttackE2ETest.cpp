@@ -48,6 +48,12 @@ protected:
         return g;
     }
     static Variant demo() { return Variant::arrayOf({Variant(u"DEMO"), Variant(u"DEMO")}); }
+    // The gateway's SimpleSql with one statement and one field.
+    static Variant simpleSql(const DispatchRef& g, const char16_t* sql, const char16_t* field) {
+        return g->call("GETCOUNTER", {Variant(u"SimpleSql"), Variant::arrayOf({Variant(sql), Variant(field)}), demo()});
+    }
+    static constexpr const char16_t* kEndlessCount =
+        u"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) AS N FROM c";
 
     test::TempDir dir;
     std::unique_ptr<test::ServerProcess> server;
@@ -135,16 +141,13 @@ TEST_F(ResourceAttack, HugeValuesAndForbiddenFunctionsAreRefused) {
     for (const char16_t* sql : {u"SELECT zeroblob(999999999) AS B", u"SELECT randomblob(999999999) AS B",
                                 u"SELECT fts3_tokenizer('simple') AS B", u"SELECT printf('%.*c', 999999999, 'x') AS B",
                                 u"SELECT hex(zeroblob(500000000)) AS B"}) {
-        EXPECT_THROW(g->call("GETCOUNTER", {Variant(u"SimpleSql"), Variant::arrayOf({Variant(sql), Variant(u"B")}), demo()}),
-                     EOleError)
-            << utf16ToUtf8(sql);
+        EXPECT_THROW(simpleSql(g, sql, u"B"), EOleError) << utf16ToUtf8(sql);
     }
     // Values longer than the limit cannot be built from allowed functions either.
-    EXPECT_THROW(g->call("GETCOUNTER", {Variant(u"SimpleSql"),
-                                        Variant::arrayOf({Variant(u"WITH RECURSIVE c(s) AS (SELECT 'x' UNION ALL "
-                                                                  u"SELECT s || s FROM c) SELECT max(length(s)) AS B FROM c"),
-                                                          Variant(u"B")}),
-                                        demo()}),
+    EXPECT_THROW(simpleSql(g,
+                           u"WITH RECURSIVE c(s) AS (SELECT 'x' UNION ALL SELECT s || s FROM c) "
+                           u"SELECT max(length(s)) AS B FROM c",
+                           u"B"),
                  EOleError);
     EXPECT_LT(test::peakMemoryMiB(server->pid()) - before, 200) << "MiB more at the peak";
     expectServerServes();
@@ -203,12 +206,7 @@ TEST_F(ResourceAttack, ALongStatementIsStoppedAndFreesTheWriteLock) {
         }
         EXPECT_LT(secondsSince(started), 10);
         // Reads are bounded the same way.
-        EXPECT_THROW(g->call("GETCOUNTER", {Variant(u"SimpleSql"),
-                                            Variant::arrayOf({Variant(u"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
-                                                                      u"FROM c) SELECT count(*) AS N FROM c"),
-                                                              Variant(u"N")}),
-                                            demo()}),
-                     EOleError);
+        EXPECT_THROW(simpleSql(g, kEndlessCount, u"N"), EOleError);
     }
     other.join();
     EXPECT_TRUE(otherStored) << "another client could not write meanwhile";
@@ -220,11 +218,7 @@ TEST_F(ResourceAttack, SigtermInterruptsARunningStatementAndStopsTheServer) {
     DispatchRef g = gateway();
     std::thread endless([&] {
         try {
-            g->call("GETCOUNTER", {Variant(u"SimpleSql"),
-                                   Variant::arrayOf({Variant(u"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
-                                                             u"SELECT count(*) AS N FROM c"),
-                                                     Variant(u"N")}),
-                                   demo()});
+            simpleSql(g, kEndlessCount, u"N");
         } catch (const std::exception&) {
             // the server stopped under the call
         }
