@@ -1,6 +1,7 @@
 #include "appserver/AppServerObject.h"
 
 #include "appserver/Provider.h"
+#include "appserver/ProviderRegistry.h"
 #include "appserver/ServerText.h"
 #include "appserver/SqlDialect.h"
 #include "platform/wire/Codec.h"
@@ -48,7 +49,9 @@ AppServerObject::AppServerObject(Session& session) : ServerObject("CopIS01S.Clas
     addMethod("AS_ApplyUpdates", [this](std::span<Variant> a) { return applyUpdates(a); });
     addMethod("AS_GetProviderNames", [](std::span<Variant> a) {
         expectArgs("AS_GetProviderNames", a, 0, 0);
-        return Variant::arrayOf({Variant(u"pvdMain"), Variant(u"pvdConSave"), Variant(u"pvdColor")});
+        std::vector<Variant> names;
+        for (const std::string& name : ProviderRegistry::standard().names()) names.push_back(wide(name));
+        return Variant::arrayOf(names);
     });
 }
 
