@@ -172,24 +172,18 @@ Variant AppServerObject::getBaseLimitedRecs(std::span<Variant> args) {
     std::vector<ColumnInfo> columns = db.tableColumns(table);
     std::string select;
     std::vector<int> sizes;
-    std::size_t start = 0;
-    while (start <= keys.size()) {
-        std::size_t comma = keys.find(',', start);
-        std::string key = trimmedCopy(keys.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        std::size_t dot = key.rfind('.');
-        if (dot != std::string::npos) key = key.substr(dot + 1);
+    for (const std::string& key : keyColumnNames(keys)) {
         if (!isIdentifier(key)) throw EOleError("invalid key column " + key);
         int size = 0;
-        for (const ColumnInfo& c : columns)
-            if (upperAscii(c.name) == upperAscii(key)) {
-                std::size_t open = c.declaredType.find('(');
-                if (open != std::string::npos) size = std::atoi(c.declaredType.c_str() + open + 1);
-            }
+        if (int column = columnIndex(columns, key); column >= 0) {
+            const std::string& type = columns[static_cast<std::size_t>(column)].declaredType;
+            std::size_t open = type.find('(');
+            if (open != std::string::npos) size = std::atoi(type.c_str() + open + 1);
+        }
         select += (select.empty() ? "" : ", ") + std::string("\"") + key + "\"";
         sizes.push_back(size);
-        if (comma == std::string::npos) break;
-        start = comma + 1;
     }
+    if (sizes.empty()) return unlimited;
     std::string sql = "SELECT " + select + " FROM \"" + table + "\"";
     if (!condition.empty()) sql += " WHERE (" + condition + ")";
     StatementGuard guard{StatementUse::ClientRead, {}};

@@ -9,27 +9,11 @@ namespace corvane::appserver {
 
 namespace {
 
-// "MPSMB.MB001, MB002" -> {"MB001", "MB002"}.
-std::vector<std::string> keyFieldsOf(std::string_view list) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        std::size_t comma = list.find(',', start);
-        std::string field = trimmedCopy(list.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-        std::size_t dot = field.rfind('.');
-        if (dot != std::string::npos) field = field.substr(dot + 1);
-        if (!field.empty()) fields.push_back(field);
-        if (comma == std::string_view::npos) break;
-        start = comma + 1;
-    }
-    return fields;
-}
-
 // The main data set of the program the session logged in to.
 ProviderSpec programMain(const Session& session) {
     const ProgramDefinition& program = session.program;
     return ProviderSpec{.table = program.mainTable,
-                        .keyFields = keyFieldsOf(program.mainKey),
+                        .keyFields = keyColumnNames(program.mainKey),
                         .select = program.mainSelect,
                         .rowLimit = true};
 }
