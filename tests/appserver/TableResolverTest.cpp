@@ -25,23 +25,14 @@ public:
     std::vector<std::string> steps;
 
 protected:
-    void beforeApply(const DeltaRow& row) override {
-        steps.push_back("before");
-        TableResolver::beforeApply(row);
-    }
+    void beforeApply(const DeltaRow& row) override { steps.push_back("before"); TableResolver::beforeApply(row); }
     void insertRow(const DeltaRow& row) override {
         steps.push_back("insert");
         TableResolver::insertRow(row);
         if (row.current[0] == Variant(u"R902")) throw RowRefused{rcConstraint, u"refused after storing"};
     }
-    void updateRow(const DeltaRow& row) override {
-        steps.push_back("update");
-        TableResolver::updateRow(row);
-    }
-    void deleteRow(const DeltaRow& row) override {
-        steps.push_back("delete");
-        TableResolver::deleteRow(row);
-    }
+    void updateRow(const DeltaRow& row) override { steps.push_back("update"); TableResolver::updateRow(row); }
+    void deleteRow(const DeltaRow& row) override { steps.push_back("delete"); TableResolver::deleteRow(row); }
 };
 
 class TableResolverTest : public ::testing::Test {

@@ -68,12 +68,7 @@ TEST_F(RemoteProviderTest, OpensInPacketsAndFetchesOnDemand) {
 TEST_F(RemoteProviderTest, AnAddedRowComesBackWithItsJoinedColumns) {
     ClientDataSet cds;
     open(cds, "1=2");
-    cds.append();
-    cds.fieldByName("MB001").setAsString("RE2E1");
-    cds.fieldByName("MB002").setAsString("新资源");
-    cds.fieldByName("MB003").setAsString("F02");
-    cds.fieldByName("FLAG").setAsFloat(1);
-    cds.post();
+    test::appendResource(cds, "RE2E1", "新资源", "F02");
     ASSERT_EQ(cds.applyUpdates(0), 0);
 
     ClientDataSet added;

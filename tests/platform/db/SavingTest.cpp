@@ -6,6 +6,15 @@
 
 namespace corvane::test {
 
+void appendResource(ClientDataSet& cds, const std::string& key, const std::string& name, const std::string& factory) {
+    cds.append();
+    cds.fieldByName("MB001").setAsString(key);
+    cds.fieldByName("MB002").setAsString(name);
+    cds.fieldByName("MB003").setAsString(factory);
+    cds.fieldByName("FLAG").setAsFloat(1);
+    cds.post();
+}
+
 void SavingTest::SetUp() { backend = GetParam().make(); }
 
 void SavingTest::open(ClientDataSet& cds, const std::string& where) {
@@ -61,12 +70,7 @@ TEST_P(SavingTest, AppliedChangesReachTheProvider) {
     cds.next();
     std::string deleted = cds.fieldByName("MB001").asString();
     cds.deleteRecord();
-    cds.append();
-    cds.fieldByName("MB001").setAsString("RN01");
-    cds.fieldByName("MB002").setAsString("新资源");
-    cds.fieldByName("MB003").setAsString("F02");
-    cds.fieldByName("FLAG").setAsFloat(1);
-    cds.post();
+    appendResource(cds, "RN01", "新资源", "F02");
     EXPECT_EQ(cds.applyUpdates(0), 0);
     EXPECT_EQ(cds.changeCount(), 0);
     cds.first();
@@ -170,10 +174,7 @@ TEST_P(SavingTest, SkippedChangesCanBeMendedAndAppliedAgain) {
         previous.push_back(e.previousError());
     });
     open(cds, keyIs("R001"));
-    cds.append();
-    cds.fieldByName("MB001").setAsString("R001");  // the key is taken
-    cds.fieldByName("MB003").setAsString("F01");
-    cds.post();
+    appendResource(cds, "R001", "", "F01");  // the key is taken
     EXPECT_EQ(cds.applyUpdates(-1), 1);
     EXPECT_EQ(cds.applyUpdates(-1), 1);  // still refused: its previous error is known now
     EXPECT_EQ(codes, (std::vector<int>{rcConstraint, rcConstraint}));
@@ -218,10 +219,7 @@ TEST_P(SavingTest, InsertWithAnExistingKeyIsRefused) {
     ClientDataSet cds;
     open(cds, "MPSMB.MB003='F02'");
     int count = cds.recordCount();
-    cds.append();
-    cds.fieldByName("MB001").setAsString("R001");
-    cds.fieldByName("MB003").setAsString("F02");
-    cds.post();
+    appendResource(cds, "R001", "", "F02");
     std::vector<std::string> seen;
     cds.setOnReconcileError([&](ClientDataSet&, const EReconcileError& e, UpdateKind kind, ReconcileAction& action) {
         EXPECT_EQ(kind, UpdateKind::Insert);

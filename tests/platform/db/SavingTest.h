@@ -34,6 +34,9 @@ struct BackendMaker {
     friend std::ostream& operator<<(std::ostream& out, const BackendMaker& maker) { return out << maker.name; }
 };
 
+// Appends and posts a resource with FLAG 1 (the other fields left empty).
+void appendResource(ClientDataSet& cds, const std::string& key, const std::string& name, const std::string& factory);
+
 // Names each instance after its backend.
 inline std::string backendName(const ::testing::TestParamInfo<BackendMaker>& info) { return info.param.name; }
 
