@@ -4,12 +4,14 @@
 // read-only statement on top of its base SELECT, keeps the statement open
 // as a cursor on a read connection of its own (so later packets continue
 // where the last one stopped and never re-run the query), and resolves
-// deltas into its table inside one transaction.
+// deltas into its table through a TableResolver. What it serves is its
+// ProviderSpec.
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "appserver/ProviderSpec.h"
 #include "appserver/db/Database.h"
 #include "platform/core/DataPacket.h"
 
@@ -17,11 +19,9 @@ namespace corvane::appserver {
 
 class Session;
 
-enum class ProviderKind { Main, ConSave, Color };
-
 class Provider {
 public:
-    Provider(Session& session, ProviderKind kind);
+    Provider(Session& session, ProviderSpec spec);
     ~Provider();
 
     // Request: [where (text), order by (text)]; "All" or empty = no condition.
@@ -39,11 +39,9 @@ private:
     std::vector<Variant> parameters() const;
     StatementGuard guard() const;
     void open();
-    void applyRow(const Delta& delta, const DeltaRow& row, const std::vector<int>& tableColumn,
-                  const std::vector<int>& keyColumns, int flagColumn);
 
     Session& session_;
-    ProviderKind kind_;
+    ProviderSpec spec_;
     std::string where_;    // UTF-8
     std::string orderBy_;
     std::unique_ptr<Database> readDb_;
