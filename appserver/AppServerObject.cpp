@@ -1,6 +1,7 @@
 #include "appserver/AppServerObject.h"
 
 #include "appserver/Provider.h"
+#include "appserver/ProviderRegistry.h"
 #include "appserver/ServerText.h"
 #include "appserver/SqlDialect.h"
 #include "platform/wire/Codec.h"
@@ -48,7 +49,9 @@ AppServerObject::AppServerObject(Session& session) : ServerObject("CopIS01S.Clas
     addMethod("AS_ApplyUpdates", [this](std::span<Variant> a) { return applyUpdates(a); });
     addMethod("AS_GetProviderNames", [](std::span<Variant> a) {
         expectArgs("AS_GetProviderNames", a, 0, 0);
-        return Variant::arrayOf({Variant(u"pvdMain"), Variant(u"pvdConSave"), Variant(u"pvdColor")});
+        std::vector<Variant> names;
+        for (const std::string& name : ProviderRegistry::standard().names()) names.push_back(wide(name));
+        return Variant::arrayOf(names);
     });
 }
 
@@ -173,24 +176,18 @@ Variant AppServerObject::getBaseLimitedRecs(std::span<Variant> args) {
     std::vector<ColumnInfo> columns = db.tableColumns(table);
     std::string select;
     std::vector<int> sizes;
-    std::size_t start = 0;
-    while (start <= keys.size()) {
-        std::size_t comma = keys.find(',', start);
-        std::string key = trimmedCopy(keys.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        std::size_t dot = key.rfind('.');
-        if (dot != std::string::npos) key = key.substr(dot + 1);
+    for (const std::string& key : keyColumnNames(keys)) {
         if (!isIdentifier(key)) throw EOleError("invalid key column " + key);
         int size = 0;
-        for (const ColumnInfo& c : columns)
-            if (upperAscii(c.name) == upperAscii(key)) {
-                std::size_t open = c.declaredType.find('(');
-                if (open != std::string::npos) size = std::atoi(c.declaredType.c_str() + open + 1);
-            }
+        if (int column = columnIndex(columns, key); column >= 0) {
+            const std::string& type = columns[static_cast<std::size_t>(column)].declaredType;
+            std::size_t open = type.find('(');
+            if (open != std::string::npos) size = std::atoi(type.c_str() + open + 1);
+        }
         select += (select.empty() ? "" : ", ") + std::string("\"") + key + "\"";
         sizes.push_back(size);
-        if (comma == std::string::npos) break;
-        start = comma + 1;
     }
+    if (sizes.empty()) return unlimited;
     std::string sql = "SELECT " + select + " FROM \"" + table + "\"";
     if (!condition.empty()) sql += " WHERE (" + condition + ")";
     auto rows = queryAll(db, translateSqlServerDialect(sql), {}, session_.access.read);

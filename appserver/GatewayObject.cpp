@@ -13,19 +13,6 @@ namespace {
 
 const char* const kAllPrograms = "********************";
 
-std::vector<std::string> splitFields(std::string_view text) {
-    std::vector<std::string> items;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t comma = text.find(',', start);
-        std::string item = trimmedCopy(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-        if (!item.empty()) items.push_back(item);
-        if (comma == std::string_view::npos) break;
-        start = comma + 1;
-    }
-    return items;
-}
-
 // A result handed to a client stops at this size: a statement that would
 // return more (by mistake or by intent) gets an error, not a huge reply.
 constexpr std::size_t kResultBytes = 16u * 1024u * 1024u;
@@ -91,7 +78,7 @@ Variant GatewayObject::getCounter(std::span<Variant> args) {
 Variant GatewayObject::simpleSql(const std::vector<Variant>& params) {
     if (params.size() < 1) throw EOleError("SimpleSql expects [SQL, field list]");
     std::string sql = translateSqlServerDialect(utf8("SimpleSql", params[0], "the SQL text"));
-    std::vector<std::string> fields = params.size() > 1 ? splitFields(utf8("SimpleSql", params[1], "the field list"))
+    std::vector<std::string> fields = params.size() > 1 ? splitCommaList(utf8("SimpleSql", params[1], "the field list"))
                                                         : std::vector<std::string>{};
     auto stmt = session_.db().prepare(sql, session_.access.read);
     // Map the listed fields to the statement's columns.
@@ -262,7 +249,7 @@ Variant GatewayObject::checkValue(std::string_view member, std::span<Variant> ar
 Variant GatewayObject::queryMaxSeq(std::span<Variant> args) {
     expectArgs("QueryMaxSeq", args, 6, 7);
     std::string table = upperTrimmed("QueryMaxSeq", args[0], "the table");
-    std::vector<std::string> keys = splitFields(utf8("QueryMaxSeq", args[1], "the key fields"));
+    std::vector<std::string> keys = splitCommaList(utf8("QueryMaxSeq", args[1], "the key fields"));
     std::vector<Variant> values;
     if (args[2].deref().isArray()) values = list("QueryMaxSeq", args[2], "the key values");
     std::string prefix;
@@ -323,7 +310,7 @@ LookupServerObject::LookupServerObject(Session& session) : ServerObject("F2Windo
         if (lookup.empty()) throw EOleError("F2Query: no lookup " + table + "/" + kind);
         auto rows = queryAll(session_.db(), utf8Of(lookup[0][0]), {wide(typed)});
         std::vector<Variant> captions;
-        for (const std::string& c : splitFields(utf8Of(lookup[0][1]))) captions.push_back(wide(c));
+        for (const std::string& c : splitCommaList(utf8Of(lookup[0][1]))) captions.push_back(wide(c));
         return Variant::arrayOf({Variant::arrayOf(std::move(captions)), rowsToVariant(rows)});
     });
     addMethod("GetPhrases", [this](std::span<Variant> a) {

@@ -4,13 +4,15 @@
 // read-only statement on top of its base SELECT, keeps the statement open
 // as a cursor on a read connection of its own (so later packets continue
 // where the last one stopped and never re-run the query), and resolves
-// deltas into its table inside one transaction.
+// deltas into its table through a TableResolver. What it serves is its
+// ProviderSpec.
 
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "appserver/ProviderSpec.h"
 #include "appserver/SqlDialect.h"
 #include "appserver/db/Database.h"
 #include "platform/core/DataPacket.h"
@@ -19,11 +21,9 @@ namespace corvane::appserver {
 
 class Session;
 
-enum class ProviderKind { Main, ConSave, Color };
-
 class Provider {
 public:
-    Provider(Session& session, ProviderKind kind);
+    Provider(Session& session, ProviderSpec spec);
     ~Provider();
 
     // Request: [where (text), order by (text)]; "All" or empty = no condition.
@@ -41,18 +41,16 @@ public:
 
 private:
     std::string buildSelect(bool count) const;
+    std::vector<Variant> parameters() const;
     StatementGuard guard() const;
     Database& readConnection();
     void open();
-    void applyRow(const Delta& delta, const DeltaRow& row, const std::vector<int>& tableColumn,
-                  const std::vector<int>& keyColumns, int flagColumn);
 
     Session& session_;
-    ProviderKind kind_;
+    ProviderSpec spec_;
     std::string where_;    // UTF-8
     std::vector<OrderItem> orderBy_;
     std::unique_ptr<Database> readDb_;
-    std::string schemeOwner_;  // user and program the scheme view shows
     std::unique_ptr<corvane::appserver::Statement> cursor_;
     std::vector<ColumnDef> columns_;
     bool hasRow_ = false;

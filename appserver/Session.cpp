@@ -1,9 +1,8 @@
 #include "appserver/Session.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "appserver/Provider.h"
+#include "appserver/ProviderRegistry.h"
+#include "platform/core/AsciiText.h"
 
 namespace corvane::appserver {
 
@@ -31,18 +30,14 @@ void Session::closeIdleCursors(std::chrono::steady_clock::duration maxIdle) {
 Session::~Session() = default;
 
 Provider& Session::provider(std::string_view name) {
-    std::string key(name);
-    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::string key = lowerAscii(name);
     auto it = providers_.find(key);
     if (it != providers_.end()) return *it->second;
-    ProviderKind kind;
-    if (key == "pvdmain") kind = ProviderKind::Main;
-    else if (key == "pvdconsave") kind = ProviderKind::ConSave;
-    else if (key == "pvdcolor") kind = ProviderKind::Color;
-    else throw EOleError("unknown provider " + std::string(name));
-    if (kind != ProviderKind::ConSave) requireLogin("the provider " + std::string(name));
+    std::optional<ProviderSpec> spec = ProviderRegistry::standard().find(name, *this);
+    if (!spec) throw EOleError("unknown provider " + std::string(name));
+    if (spec->needsLogin) requireLogin("the provider " + std::string(name));
     auto& slot = providers_[key];
-    slot = std::make_unique<Provider>(*this, kind);
+    slot = std::make_unique<Provider>(*this, std::move(*spec));
     return *slot;
 }
 

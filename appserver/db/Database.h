@@ -136,6 +136,9 @@ public:
     const char* className() const override { return "ESqlInterrupted"; }
 };
 
+// The index of the named column (case ignored); -1 when there is none.
+int columnIndex(const std::vector<ColumnInfo>& columns, std::string_view name);
+
 // Runs a statement with the given parameters and collects all its rows.
 std::vector<std::vector<Variant>> queryAll(Database& db, std::string_view sql,
                                            const std::vector<Variant>& params = {},

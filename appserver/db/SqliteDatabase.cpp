@@ -452,6 +452,12 @@ std::unique_ptr<Database> openSqlite(const std::string& path, bool readOnly) {
     return std::make_unique<SqliteDatabase>(path, readOnly);
 }
 
+int columnIndex(const std::vector<ColumnInfo>& columns, std::string_view name) {
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (equalsIgnoringAsciiCase(columns[i].name, name)) return static_cast<int>(i);
+    return -1;
+}
+
 std::vector<std::vector<Variant>> queryAll(Database& db, std::string_view sql, const std::vector<Variant>& params,
                                            const StatementGuard& guard) {
     auto stmt = db.prepare(sql, guard);

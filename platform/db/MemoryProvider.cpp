@@ -1,12 +1,12 @@
 #include "platform/db/MemoryProvider.h"
 
 #include <algorithm>
-#include <cctype>
+#include <optional>
 
 #include "platform/core/AsciiText.h"
 #include "platform/core/CodePage.h"
 #include "platform/core/Exceptions.h"
-#include "platform/db/EventTable.h"
+#include "platform/core/ReconcileCode.h"
 
 namespace corvane {
 namespace {
@@ -15,7 +15,7 @@ int columnIndex(const std::vector<ColumnDef>& columns, std::string_view name) {
     auto dot = name.rfind('.');
     if (dot != std::string_view::npos) name = name.substr(dot + 1);
     for (std::size_t i = 0; i < columns.size(); ++i)
-        if (sameName(columns[i].name, name)) return static_cast<int>(i);
+        if (equalsIgnoringAsciiCase(columns[i].name, name)) return static_cast<int>(i);
     throw EDatabaseError("Unknown column '" + std::string(name) + "'");
 }
 
@@ -81,6 +81,60 @@ std::vector<Term> parseWhere(const std::vector<ColumnDef>& columns, const std::s
     return terms;
 }
 
+const Variant& valueAt(const RowValues& row, int column) { return row[static_cast<std::size_t>(column)]; }
+
+// A delta applied to a copy of a table's rows, row by row, refusing rows
+// as the application server does.
+class Resolution {
+public:
+    explicit Resolution(const MemoryProvider::Table& table) : columns_(table.columns), rows_(table.rows) {
+        for (std::size_t c = 0; c < columns_.size(); ++c) {
+            if (columns_[c].has(cfKey)) keys_.push_back(static_cast<int>(c));
+            if (equalsIgnoringAsciiCase(columns_[c].name, "FLAG")) flag_ = c;
+        }
+    }
+    const std::vector<int>& keys() const { return keys_; }
+    std::vector<RowValues> takeRows() { return std::move(rows_); }
+
+    std::optional<ReconcileCode> apply(const DeltaRow& d) {
+        bool needsOriginal = d.kind != UpdateKind::Insert;
+        bool needsCurrent = d.kind != UpdateKind::Delete;
+        if ((needsOriginal && d.original.size() != columns_.size()) || (needsCurrent && d.current.size() != columns_.size()))
+            return rcMalformedRow;
+        if (d.kind == UpdateKind::Insert) return insert(d);
+        auto row = find(d.original);
+        if (row == rows_.end()) return rcDeletedMeanwhile;
+        if (flag_ && !sameValue((*row)[*flag_], d.original[*flag_])) return rcChangedMeanwhile;
+        if (d.kind == UpdateKind::Delete) rows_.erase(row);
+        else update(*row, d);
+        return std::nullopt;
+    }
+
+private:
+    std::vector<RowValues>::iterator find(const RowValues& values) {
+        return std::find_if(rows_.begin(), rows_.end(), [&](const RowValues& row) {
+            return std::all_of(keys_.begin(), keys_.end(), [&](int c) { return sameValue(valueAt(row, c), valueAt(values, c)); });
+        });
+    }
+    std::optional<ReconcileCode> insert(const DeltaRow& d) {
+        bool keyMissing = std::any_of(keys_.begin(), keys_.end(), [&](int c) { return valueAt(d.current, c).isNullOrEmpty(); });
+        if (keyMissing || find(d.current) != rows_.end()) return rcConstraint;
+        rows_.push_back(d.current);
+        return std::nullopt;
+    }
+    void update(RowValues& row, const DeltaRow& d) {
+        for (std::size_t c = 0; c < columns_.size(); ++c) {
+            bool changed = c < d.changed.size() ? d.changed[c] : !sameValue(d.current[c], d.original[c]);
+            if (changed && !columns_[c].has(cfReadOnly)) row[c] = d.current[c];
+        }
+    }
+
+    const std::vector<ColumnDef>& columns_;
+    std::vector<RowValues> rows_;
+    std::vector<int> keys_;
+    std::optional<std::size_t> flag_;
+};
+
 }  // namespace
 
 void MemoryProvider::addProvider(std::string name, Table table) {
@@ -113,6 +167,7 @@ void MemoryProvider::runQuery(Entry& e) {
     e.cursor = 0;
     e.queried = true;
     if (where == "1=2") return;
+    if (upperAscii(where) == "ALL") where.clear();
     std::vector<Term> terms = where.empty() ? std::vector<Term>{} : parseWhere(e.table.columns, where);
     for (std::size_t i = 0; i < e.table.rows.size(); ++i) {
         const RowValues& row = e.table.rows[i];
@@ -164,48 +219,22 @@ DataPacket MemoryProvider::getRecords(const std::string& provider, int count, bo
 
 ApplyResult MemoryProvider::applyUpdates(const std::string& provider, const Delta& delta, int maxErrors) {
     Entry& e = entry(provider);
-    std::vector<RowValues> rows = e.table.rows;  // applied to a copy: all or nothing beyond maxErrors
-    const auto& columns = e.table.columns;
-    std::vector<std::size_t> keys;
-    for (std::size_t c = 0; c < columns.size(); ++c)
-        if (columns[c].has(cfKey)) keys.push_back(c);
-    auto sameKey = [&](const RowValues& row, const RowValues& values) {
-        return std::all_of(keys.begin(), keys.end(), [&](std::size_t c) { return sameValue(row[c], values[c]); });
-    };
-    auto findRow = [&](const RowValues& values) {
-        return std::find_if(rows.begin(), rows.end(), [&](const RowValues& row) { return sameKey(row, values); });
-    };
+    Resolution resolution(e.table);
     ApplyResult result;
     for (std::size_t i = 0; i < delta.rows.size(); ++i) {
         const DeltaRow& d = delta.rows[i];
-        std::optional<Refusal> refusal = refuse_ ? refuse_(d) : std::nullopt;
-        if (!refusal) {
-            if (d.kind == UpdateKind::Insert) {
-                if (findRow(d.current) != rows.end()) refusal = Refusal{1, u"Key violation"};
-                else rows.push_back(d.current);
-            } else {
-                auto row = findRow(d.original);
-                bool unchanged = row != rows.end();
-                for (std::size_t c = 0; unchanged && c < columns.size(); ++c)
-                    if (!columns[c].has(cfReadOnly) && !sameValue((*row)[c], d.original[c])) unchanged = false;
-                if (!unchanged) {
-                    refusal = Refusal{2, u"Record changed by another user"};
-                } else if (d.kind == UpdateKind::Delete) {
-                    rows.erase(row);
-                } else {
-                    for (std::size_t c = 0; c < columns.size(); ++c)
-                        if (c < d.changed.size() && d.changed[c] && !columns[c].has(cfReadOnly)) (*row)[c] = d.current[c];
-                }
-            }
-        }
-        if (refusal) {
-            ++result.errorCount;
-            result.errors.push_back(ReconcileError{static_cast<int>(i), d.kind, refusal->code, refusal->message,
-                                                   u"row " + utf8ToUtf16(std::to_string(i))});
+        std::optional<ReconcileCode> code = resolution.apply(d);
+        if (!code) continue;
+        const RowValues& keySource = d.kind == UpdateKind::Insert ? d.current : d.original;
+        result.errors.push_back(ReconcileError{static_cast<int>(i), d.kind, *code, std::u16string(reconcileText(*code)),
+                                               reconcileContext(keySource, resolution.keys())});
+        ++result.errorCount;
+        if (maxErrors >= 0 && result.errorCount > maxErrors) {
+            result.rolledBack = true;  // nothing is stored
+            return result;
         }
     }
-    if (maxErrors >= 0 && result.errorCount > maxErrors) result.rolledBack = true;
-    else e.table.rows = std::move(rows);
+    e.table.rows = resolution.takeRows();
     return result;
 }
 

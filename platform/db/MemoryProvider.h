@@ -2,16 +2,17 @@
 
 // Providers held in memory, for tests and tools: each named provider
 // serves one table (columns with key flags, rows with UTF-16 texts as on
-// the wire). A data request's where text may be empty, "1=2", or
+// the wire). A data request's where text may be empty, "All", "1=2", or
 // equality terms joined by "and" (COLUMN='text' or COLUMN=number, a
 // "table." prefix allowed); the order-by list names columns, each with an
-// optional DESC. Applying a delta finds rows by key and checks that a
-// changed or deleted row still holds its original values, so a change made
-// meanwhile becomes a reconcile error, never a lost update.
+// optional DESC. Applying a delta refuses rows as the application server
+// does, with the same reconcile codes and contexts (ReconcileCode.h): a
+// changed or deleted row is found by its key and must still hold the FLAG
+// it was fetched with, so a change saved meanwhile becomes a reconcile
+// error, never a lost update; errors beyond the limit stop the apply and
+// nothing is stored.
 
-#include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,16 +26,8 @@ public:
         std::vector<ColumnDef> columns;
         std::vector<RowValues> rows;
     };
-    // A refusal a test forces for a delta row: error code and message.
-    struct Refusal {
-        int code = 0;
-        std::u16string message;
-    };
-    using RefuseHook = std::function<std::optional<Refusal>(const DeltaRow&)>;
-
     void addProvider(std::string name, Table table);
     Table& table(const std::string& provider);
-    void setRefuseHook(RefuseHook hook) { refuse_ = std::move(hook); }
     // How many packets were served (for tests of fetching on demand).
     int packetsServed() const { return packetsServed_; }
 
@@ -55,7 +48,6 @@ private:
     void runQuery(Entry& entry);
 
     std::map<std::string, Entry> providers_;
-    RefuseHook refuse_;
     int packetsServed_ = 0;
 };
 

@@ -1,12 +1,14 @@
 // Client data sets against the in-process provider: data requests,
-// packets and fetching on demand, the change log, apply and reconcile,
-// indexes, hashed Locate, nested and linked details.
+// packets and fetching on demand, the change log, indexes, hashed Locate,
+// nested and linked details. Saving and reconciling run in SavingTest
+// against every provider.
 
 #include <gtest/gtest.h>
 
 #include "DbTestData.h"
 #include "platform/core/CodePage.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/ReconcileCode.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/DispatchProvider.h"
 #include "tests/support/TestSupport.h"
@@ -33,9 +35,11 @@ protected:
         return out;
     }
     const RowValues& serverRow(int index) { return provider->table("pvdMain").rows.at(static_cast<std::size_t>(index)); }
-    // Another user changes a row on the server meanwhile.
-    void changeOnServer(int index, int column, Variant value) {
-        provider->table("pvdMain").rows.at(static_cast<std::size_t>(index)).at(static_cast<std::size_t>(column)) = value;
+    // Another user saves a row meanwhile: a new value, FLAG one up.
+    void saveMeanwhile(int index, int column, Variant value) {
+        RowValues& row = provider->table("pvdMain").rows.at(static_cast<std::size_t>(index));
+        row.at(static_cast<std::size_t>(column)) = value;
+        row.at(4) = Variant(row.at(4).toDouble() + 1);
     }
 
     std::shared_ptr<MemoryProvider> provider = test::resourceProvider(45);
@@ -50,6 +54,7 @@ TEST_F(ClientDataSetTest, DataRequestSelectsAndOrders) {
         const char* first;
     } cases[] = {
         {"", "", 45, "R01"},
+        {" All ", "", 45, "R01"},  // as the server reads it: no condition
         {"1=2", "MB001", 0, ""},
         {"MPSMB.MB003='F2'", "MB001 DESC", 22, "R44"},
         {"MB002='资源7'", "", 1, "R07"},  // the condition travels as UTF-16
@@ -182,101 +187,6 @@ TEST_F(ClientDataSetTest, CancelUpdatesAndRevertRecord) {
     EXPECT_EQ(keys()[1], "R02");  // the deleted record is back in its place
     EXPECT_TRUE(cds.locate("MB001", Variant("R02")));
     EXPECT_FALSE(cds.locate("MB001", Variant("R99")));
-}
-
-struct ReconcileCase {
-    ReconcileAction action;
-    int pendingAfter;
-    const char* nameAfter;  // the client's MB002 of R01 after the apply
-};
-
-class ReconcileTest : public ClientDataSetTest, public ::testing::WithParamInterface<ReconcileCase> {};
-
-TEST_P(ReconcileTest, RefusedChangeFollowsTheAction) {
-    const ReconcileCase& c = GetParam();
-    cds.open();
-    cds.edit();
-    cds.fieldByName("MB002").setAsString("mine");
-    cds.post();
-    changeOnServer(0, 1, Variant(u"theirs"));
-
-    std::vector<std::string> seen;
-    cds.setOnReconcileError([&](ClientDataSet& ds, const EReconcileError& e, UpdateKind kind, ReconcileAction& action) {
-        EXPECT_EQ(kind, UpdateKind::Modify);
-        EXPECT_EQ(ds.fieldByName("MB001").asString(), "R01");  // positioned on the refused record
-        seen.push_back(e.message() + "|" + e.context() + "|" + std::to_string(e.errorCode()) + "|" +
-                       std::to_string(e.previousError()));
-        action = c.action;
-    });
-    EXPECT_EQ(cds.applyUpdates(0), 1);
-    EXPECT_EQ(seen, (std::vector<std::string>{"Record changed by another user|row 0|2|0"}));
-    EXPECT_EQ(cds.changeCount(), c.pendingAfter);
-    cds.first();
-    EXPECT_EQ(test::utf8(cds.fieldByName("MB002").asString()), test::utf8(c.nameAfter));
-    EXPECT_EQ(serverRow(0)[1], Variant(u"theirs"));
-}
-
-INSTANTIATE_TEST_SUITE_P(Actions, ReconcileTest,
-                         ::testing::Values(ReconcileCase{ReconcileAction::Skip, 1, "mine"},
-                                           ReconcileCase{ReconcileAction::Abort, 1, "mine"},
-                                           ReconcileCase{ReconcileAction::Cancel, 0, "资源1"},
-                                           ReconcileCase{ReconcileAction::Merge, 0, "mine"}));
-
-TEST_F(ClientDataSetTest, SkippedChangesCanBeMendedAndAppliedAgain) {
-    provider->setRefuseHook([](const DeltaRow& row) -> std::optional<MemoryProvider::Refusal> {
-        if (row.current.size() > 3 && row.current[3].toDouble() < 0) return MemoryProvider::Refusal{100012, u"negative"};
-        return std::nullopt;
-    });
-    std::vector<int> previous;
-    cds.setOnReconcileError([&](ClientDataSet&, const EReconcileError& e, UpdateKind, ReconcileAction&) {
-        previous.push_back(e.previousError());
-    });
-    cds.open();
-    cds.edit();
-    cds.fieldByName("MB004").setAsFloat(-5);
-    cds.post();
-    EXPECT_EQ(cds.applyUpdates(-1), 1);
-    EXPECT_EQ(cds.applyUpdates(-1), 1);  // still refused: its previous error is known now
-    EXPECT_EQ(previous, (std::vector<int>{0, 100012}));
-    cds.edit();
-    cds.fieldByName("MB004").setAsFloat(5);
-    cds.post();
-    EXPECT_EQ(cds.applyUpdates(-1), 0);
-    EXPECT_EQ(cds.changeCount(), 0);
-    EXPECT_EQ(serverRow(0)[3], Variant(5.0));
-}
-
-TEST_F(ClientDataSetTest, TooManyErrorsRollBackEverything) {
-    cds.open();
-    for (int row : {0, 1}) {
-        cds.setRecNo(row + 1);
-        cds.edit();
-        cds.fieldByName("MB002").setAsString("mine");
-        cds.post();
-    }
-    changeOnServer(1, 1, Variant(u"theirs"));
-    EXPECT_EQ(cds.applyUpdates(0), 1);
-    EXPECT_EQ(cds.changeCount(), 2);  // nothing was stored
-    EXPECT_EQ(serverRow(0)[1], Variant(test::wide("资源1")));
-    EXPECT_EQ(cds.applyUpdates(1), 1);  // one allowed: the other is stored
-    EXPECT_EQ(cds.changeCount(), 1);
-    EXPECT_EQ(serverRow(0)[1], Variant(u"mine"));
-}
-
-TEST_F(ClientDataSetTest, InsertWithAnExistingKeyIsRefused) {
-    cds.open();
-    cds.append();
-    cds.fieldByName("MB001").setAsString("R01");
-    cds.post();
-    UpdateKind seen = UpdateKind::Modify;
-    cds.setOnReconcileError([&](ClientDataSet&, const EReconcileError&, UpdateKind kind, ReconcileAction& action) {
-        seen = kind;
-        action = ReconcileAction::Cancel;
-    });
-    EXPECT_EQ(cds.applyUpdates(0), 1);
-    EXPECT_EQ(seen, UpdateKind::Insert);
-    EXPECT_EQ(cds.recordCount(), 45);
-    EXPECT_EQ(cds.changeCount(), 0);
 }
 
 TEST_F(ClientDataSetTest, IndexesOrderTheRecords) {
@@ -517,13 +427,13 @@ TEST_F(EncodedPathTest, PacketsChangesAndReconcileTravelEncoded) {
     cds.edit();
     cds.fieldByName("MB002").setAsString("丙");
     cds.post();
-    changeOnServer(2, 1, Variant(u"theirs"));  // R03, the second change
+    saveMeanwhile(2, 1, Variant(u"theirs"));  // R03, the second change
     std::vector<std::string> messages;
     cds.setOnReconcileError([&](ClientDataSet&, const EReconcileError& e, UpdateKind, ReconcileAction&) {
         messages.push_back(e.message());
     });
     EXPECT_EQ(cds.applyUpdates(-1), 1);
-    EXPECT_EQ(messages, (std::vector<std::string>{"Record changed by another user"}));
+    EXPECT_EQ(messages, (std::vector<std::string>{utf16ToCodePage(reconcileText(rcChangedMeanwhile))}));
     EXPECT_EQ(cds.changeCount(), 1);
     EXPECT_EQ(serverRow(0)[1], Variant(test::wide("甲乙")));
     cds.close();
@@ -595,6 +505,15 @@ TEST(LocateTest, CaseIsFoldedForLettersOnlyNeverInsideAChineseCharacter) {
     EXPECT_TRUE(cds.locate("T", Variant("aB"), ci));
     EXPECT_FALSE(cds.locate("T", Variant("X\x81"), DataSet::LocateOptions{true, true}));  // half a character
     EXPECT_TRUE(cds.locate("T", Variant("a"), DataSet::LocateOptions{true, true}));
+}
+
+TEST(MemoryProviderTest, ARowThatDoesNotFitItsColumnsIsRefusedNotRead) {
+    auto provider = test::resourceProvider(2);
+    DeltaRow shortRow{UpdateKind::Modify, {Variant(u"R01")}, {Variant(u"R01")}, {}};
+    ApplyResult result = provider->applyUpdates("pvdMain", Delta{test::resourceColumns(), {shortRow}}, -1);
+    ASSERT_EQ(result.errorCount, 1);
+    EXPECT_EQ(result.errors[0].errorCode, rcMalformedRow);
+    EXPECT_EQ(result.errors[0].context, u"R01");
 }
 
 TEST(IndexOrderTest, TextsNullsDirectionAndCase) {

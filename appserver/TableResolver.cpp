@@ -1,0 +1,178 @@
+#include "appserver/TableResolver.h"
+
+#include "appserver/Session.h"
+#include "appserver/SqlDialect.h"
+#include "platform/core/AsciiText.h"
+#include "platform/core/CodePage.h"
+
+namespace corvane::appserver {
+
+namespace {
+
+int deltaColumnIndex(const std::vector<ColumnDef>& columns, std::string_view name) {
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (equalsIgnoringAsciiCase(columns[i].name, name)) return static_cast<int>(i);
+    return -1;
+}
+
+constexpr const char* kSavepoint = "apply_row";
+
+}  // namespace
+
+TableResolver::TableResolver(Session& session, const ProviderSpec& spec) : session_(session), spec_(spec) {}
+TableResolver::~TableResolver() = default;
+
+void TableResolver::mapColumns(const Delta& delta) {
+    std::vector<ColumnInfo> tableColumns = session_.db().tableColumns(spec_.table);
+    if (tableColumns.empty()) throw EOleError("the program's table " + spec_.table + " does not exist");
+    delta_ = &delta;
+    tableColumn_.clear();
+    for (const ColumnDef& c : delta.columns) {
+        if (!isIdentifier(c.name)) throw EOleError("invalid column name in the changes: " + c.name);
+        tableColumn_.push_back(columnIndex(tableColumns, c.name));
+    }
+    keyColumns_.clear();
+    for (const std::string& key : spec_.keyFields) {
+        int i = deltaColumnIndex(delta.columns, key);
+        if (i < 0 || !inTable(static_cast<std::size_t>(i))) throw EOleError("the changes lack the key column " + key);
+        keyColumns_.push_back(i);
+    }
+    if (keyColumns_.empty()) throw EOleError("the program's table has no key");
+    flagColumn_ = deltaColumnIndex(delta.columns, "FLAG");
+    if (flagColumn_ >= 0 && !inTable(static_cast<std::size_t>(flagColumn_))) flagColumn_ = -1;
+}
+
+ApplyResult TableResolver::apply(const Delta& delta, int maxErrors) {
+    mapColumns(delta);
+    ApplyResult result;
+    WriteTransaction tx(session_.db());
+    for (std::size_t r = 0; r < delta.rows.size(); ++r) {
+        std::optional<RowRefused> refusal = attempt(delta.rows[r]);
+        if (!refusal) continue;
+        result.errors.push_back(errorOf(r, delta.rows[r], std::move(*refusal)));
+        ++result.errorCount;
+        if (maxErrors >= 0 && result.errorCount > maxErrors) {
+            result.rolledBack = true;
+            return result;  // the transaction rolls back as tx leaves
+        }
+    }
+    tx.commit();
+    return result;
+}
+
+std::optional<RowRefused> TableResolver::attempt(const DeltaRow& row) {
+    Database& db = session_.db();
+    db.savepoint(kSavepoint);
+    std::optional<RowRefused> refusal;
+    try {
+        applyRow(row);
+    } catch (const RowRefused& r) {
+        refusal = r;
+    } catch (const ESqlConstraint& e) {
+        refusal = RowRefused{rcConstraint, std::u16string(reconcileText(rcConstraint)) + u": " + utf8ToUtf16(e.what())};
+    } catch (const ESqlError& e) {
+        refusal = RowRefused{rcDatabaseError, utf8ToUtf16(e.what())};
+    }
+    if (refusal) db.rollbackToSavepoint(kSavepoint);
+    else db.releaseSavepoint(kSavepoint);
+    return refusal;
+}
+
+void TableResolver::applyRow(const DeltaRow& row) {
+    beforeApply(row);
+    switch (row.kind) {
+    case UpdateKind::Insert: insertRow(row); break;
+    case UpdateKind::Modify: updateRow(row); break;
+    case UpdateKind::Delete: deleteRow(row); break;
+    }
+}
+
+ReconcileError TableResolver::errorOf(std::size_t index, const DeltaRow& row, RowRefused refusal) const {
+    const RowValues& keySource = row.kind == UpdateKind::Insert ? row.current : row.original;
+    return ReconcileError{static_cast<int>(index), row.kind, refusal.code, std::move(refusal.message),
+                          reconcileContext(keySource, keyColumns_)};
+}
+
+void TableResolver::beforeApply(const DeltaRow& row) {
+    const std::size_t width = columns().size();
+    bool needsOriginal = row.kind != UpdateKind::Insert;
+    bool needsCurrent = row.kind != UpdateKind::Delete;
+    if ((needsOriginal && row.original.size() != width) || (needsCurrent && row.current.size() != width))
+        throw RowRefused{rcMalformedRow, std::u16string(reconcileText(rcMalformedRow))};
+}
+
+void TableResolver::insertRow(const DeltaRow& row) {
+    std::string names, marks;
+    std::vector<Variant> params;
+    for (std::size_t i = 0; i < columns().size(); ++i) {
+        if (!inTable(i) || row.current[i].isEmpty()) continue;
+        if (!names.empty()) {
+            names += ", ";
+            marks += ", ";
+        }
+        names += quoted(i);
+        marks += "?";
+        params.push_back(row.current[i]);
+    }
+    if (names.empty()) throw RowRefused{rcMalformedRow, u"新增的记录没有任何栏位值"};
+    execute(session_.db(), "INSERT INTO \"" + spec_.table + "\" (" + names + ") VALUES (" + marks + ")", params);
+}
+
+void TableResolver::updateRow(const DeltaRow& row) {
+    Condition where = originalRowCondition(row);
+    std::string sets;
+    std::vector<Variant> params;
+    for (std::size_t i = 0; i < columns().size(); ++i) {
+        if (!inTable(i)) continue;
+        bool changed = i < row.changed.size() ? row.changed[i] : !(row.current[i] == row.original[i]);
+        if (!changed) continue;
+        if (!sets.empty()) sets += ", ";
+        sets += quoted(i) + " = ?";
+        params.push_back(row.current[i].isEmpty() ? Variant::null() : row.current[i]);
+    }
+    if (sets.empty()) {
+        // Nothing to store; still refuse a row saved meanwhile.
+        if (queryAll(session_.db(), "SELECT 1 FROM \"" + spec_.table + "\" WHERE " + where.sql, where.params).empty())
+            refuseAsSavedMeanwhile(row);
+        return;
+    }
+    params.insert(params.end(), where.params.begin(), where.params.end());
+    if (execute(session_.db(), "UPDATE \"" + spec_.table + "\" SET " + sets + " WHERE " + where.sql, params) == 0)
+        refuseAsSavedMeanwhile(row);
+}
+
+void TableResolver::deleteRow(const DeltaRow& row) {
+    Condition where = originalRowCondition(row);
+    if (execute(session_.db(), "DELETE FROM \"" + spec_.table + "\" WHERE " + where.sql, where.params) == 0)
+        refuseAsSavedMeanwhile(row);
+}
+
+std::string TableResolver::quoted(std::size_t column) const { return "\"" + columns()[column].name + "\""; }
+
+TableResolver::Condition TableResolver::keyCondition(const DeltaRow& row) const {
+    Condition key;
+    for (int k : keyColumns_) {
+        if (!key.sql.empty()) key.sql += " AND ";
+        key.sql += quoted(static_cast<std::size_t>(k)) + " = ?";
+        key.params.push_back(row.original[static_cast<std::size_t>(k)]);
+    }
+    return key;
+}
+
+TableResolver::Condition TableResolver::originalRowCondition(const DeltaRow& row) const {
+    Condition where = keyCondition(row);
+    if (flagColumn_ >= 0) {
+        where.sql += " AND \"FLAG\" IS ?";
+        where.params.push_back(row.original[static_cast<std::size_t>(flagColumn_)]);
+    }
+    return where;
+}
+
+void TableResolver::refuseAsSavedMeanwhile(const DeltaRow& row) {
+    Condition key = keyCondition(row);
+    bool gone = queryAll(session_.db(), "SELECT 1 FROM \"" + spec_.table + "\" WHERE " + key.sql, key.params).empty();
+    ReconcileCode code = gone ? rcDeletedMeanwhile : rcChangedMeanwhile;
+    throw RowRefused{code, std::u16string(reconcileText(code))};
+}
+
+}  // namespace corvane::appserver

@@ -1,0 +1,30 @@
+#include "ServerBackend.h"
+
+#include "platform/com/RemoteDispatch.h"
+#include "platform/core/Exceptions.h"
+#include "tests/appserver/TestClient.h"
+
+namespace corvane::test {
+
+ServerBackend::ServerBackend() : server_((dir_ / "e2e.db").string()) {}
+
+DispatchRef ServerBackend::login() {
+    DispatchRef server = createRemoteObject(server_.endpoint(), "CopIS01S.Class1");
+    if (int status = test::login(*server); status != 0) throw Exception("login refused: " + std::to_string(status));
+    return server;
+}
+
+void ServerBackend::connect(ClientDataSet& cds) {
+    cds.setRemoteServer(login());
+    cds.setProviderName("pvdMain");
+}
+
+namespace {
+
+const BackendMaker kAppServer{"AppServer", [] { return std::make_unique<ServerBackend>(); }};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Providers, SavingTest, ::testing::Values(kAppServer), backendName);
+
+}  // namespace corvane::test
