@@ -211,6 +211,7 @@ std::int64_t Provider::recordCount() {
 
 ApplyResult Provider::applyUpdates(const Delta& delta, int maxErrors) {
     if (spec_.readOnly) throw EOleError("this provider is read-only");
+    if (spec_.resolver) return spec_.resolver(session_, spec_)->apply(delta, maxErrors);
     return TableResolver(session_, spec_).apply(delta, maxErrors);
 }
 

@@ -1,6 +1,7 @@
 // The server's providers. A provider is one entry here: its name and how
 // it is described for a session (see ProviderSpec).
 
+#include "appserver/ProgramResolver.h"
 #include "appserver/ProviderRegistry.h"
 #include "appserver/ServerText.h"
 #include "appserver/Session.h"
@@ -15,7 +16,10 @@ ProviderSpec programMain(const Session& session) {
     return ProviderSpec{.table = program.mainTable,
                         .keyFields = keyColumnNames(program.mainKey),
                         .select = program.mainSelect,
-                        .rowLimit = true};
+                        .rowLimit = true,
+                        .resolver = [](Session& s, const ProviderSpec& spec) {
+                            return std::make_unique<ProgramResolver>(s, spec);
+                        }};
 }
 
 // The colour filter reads the program's main rows, never writes them.

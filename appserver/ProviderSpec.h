@@ -6,6 +6,7 @@
 // ProviderRegistry holds one description per provider name.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 namespace corvane::appserver {
 
 class Session;
+class TableResolver;
 
 struct ProviderSpec {
     std::string name{};                    // as clients name it ("pvdMain"); case does not matter
@@ -33,6 +35,8 @@ struct ProviderSpec {
     std::function<bool(Database&, const Session&)> prepareViews{};
     // Values for the select's ?1, ?2, ..., taken from the session each time a query runs.
     std::function<std::vector<Variant>(const Session&)> parameters{};
+    // How its deltas are stored; empty: a plain TableResolver.
+    std::function<std::unique_ptr<TableResolver>(Session&, const ProviderSpec&)> resolver{};
 };
 
 }  // namespace corvane::appserver

@@ -149,12 +149,13 @@ void TableResolver::deleteRow(const DeltaRow& row) {
 
 std::string TableResolver::quoted(std::size_t column) const { return "\"" + columns()[column].name + "\""; }
 
-TableResolver::Condition TableResolver::keyCondition(const DeltaRow& row) const {
+TableResolver::Condition TableResolver::keyCondition(const DeltaRow& row, bool current) const {
     Condition key;
+    const RowValues& values = current ? row.current : row.original;
     for (int k : keyColumns_) {
         if (!key.sql.empty()) key.sql += " AND ";
         key.sql += quoted(static_cast<std::size_t>(k)) + " = ?";
-        key.params.push_back(row.original[static_cast<std::size_t>(k)]);
+        key.params.push_back(values[static_cast<std::size_t>(k)]);
     }
     return key;
 }

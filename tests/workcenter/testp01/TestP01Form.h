@@ -80,6 +80,9 @@ public:
     ui::Form& window() { return *window_; }
 
 private:
+    // One row of RESI01 inserted, changed or deleted on the server directly;
+    // "APPLIED", or "REFUSED <code> <text>" with the server's reconcile error.
+    std::string applyToServer(const std::string& kind, const std::string& key);
     void buildWindow();
     void buildNotePanel();
     void fillWindow();
