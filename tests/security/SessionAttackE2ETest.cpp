@@ -101,8 +101,13 @@ TEST_F(SessionAttack, LoginsNeedTheRightPasswordOfAnEnabledUserOfAKnownCompany) 
         }
         EXPECT_EQ(accepted, c.accepted) << c.user << "/" << c.password << "/" << c.company;
     }
+    // A user id cannot write lines of its own into the log.
+    EXPECT_THROW(RemoteConnection::open(server->anonymousEndpoint())->login("X\nFORGED signed in as DS", "x", "DEMO"),
+                 EOleError);
+    std::string log = test::readFile(server->logPath()).value_or("");
+    EXPECT_EQ(log.find("\nFORGED"), std::string::npos);
     // Nothing in the log gives a password away.
-    EXPECT_EQ(test::readFile(server->logPath()).value_or("").find("CLERK-demo"), std::string::npos);
+    EXPECT_EQ(log.find("CLERK-demo"), std::string::npos);
 }
 
 TEST_F(SessionAttack, ConnectNamesTheTicketsHolderOnly) {
