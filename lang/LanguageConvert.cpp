@@ -1,5 +1,6 @@
 #include "lang/LanguageConvert.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -61,8 +62,8 @@ bool parseCode(std::string_view line, std::uint16_t& code, std::string& error) {
     unsigned high = number >> 8, low = number & 0xFF;
     if (blankOrControl(high) && blankOrControl(low)) {
         code = 0;  // no entry
-    } else if (blankOrControl(high)) {
-        error = "the code's first byte is a control character";
+    } else if (blankOrControl(high) || blankOrControl(low)) {
+        error = "the code has a blank or control byte";
         return false;
     } else {
         code = static_cast<std::uint16_t>(number);
@@ -70,18 +71,24 @@ bool parseCode(std::string_view line, std::uint16_t& code, std::string& error) {
     return true;
 }
 
-// Converts pairs through a pair table; with euroByte the single byte 0x80
-// becomes 0xA3 0xE1. Every consumed byte gives at most two, so out needs
+// A pair table is indexed by lead << 8 | trail (rows of a lead byte keep
+// the common characters of a code page close together) and holds the bytes
+// to write as they lie in memory, read as a little-endian number: two
+// bytes (both non-zero), one byte (high byte 0), or 0 for two bytes that
+// are no pair.
+constexpr std::size_t keyOf(unsigned lead, unsigned trail) { return lead << 8 | trail; }
+constexpr std::uint16_t outputOf(std::uint16_t code) {
+    return code >= 0x100 ? static_cast<std::uint16_t>((code >> 8) | (code & 0xFF) << 8) : code;
+}
+
+// Converts text through a pair table; with euroByte the single byte 0x80
+// becomes 0xA3 0xE1. Every byte taken gives at most two, so out needs
 // 2 * size bytes.
 template <bool euroByte>
 std::size_t convertPairs(const std::uint16_t* table, const char* text, std::size_t size, char* out) {
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     char* o = out;
     std::size_t i = 0;
-    auto put = [&o](std::uint16_t code) {
-        if (code >= 0x100) *o++ = static_cast<char>(code >> 8);
-        *o++ = static_cast<char>(code);
-    };
     while (i < size) {
         if (i + 8 <= size) {
             std::uint64_t word;
@@ -99,19 +106,30 @@ std::size_t convertPairs(const std::uint16_t* table, const char* text, std::size
                 o += ascii;
                 continue;
             }
-            // Four pairs at once when all four are table pairs of two bytes.
-            std::uint16_t c0 = table[p[i] << 8 | p[i + 1]], c1 = table[p[i + 2] << 8 | p[i + 3]];
-            std::uint16_t c2 = table[p[i + 4] << 8 | p[i + 5]], c3 = table[p[i + 6] << 8 | p[i + 7]];
-            if ((c0 >= 0x100) & (c1 >= 0x100) & (c2 >= 0x100) & (c3 >= 0x100)) {
-                std::uint64_t codes = static_cast<std::uint64_t>(__builtin_bswap16(c0)) |
-                                      static_cast<std::uint64_t>(__builtin_bswap16(c1)) << 16 |
-                                      static_cast<std::uint64_t>(__builtin_bswap16(c2)) << 32 |
-                                      static_cast<std::uint64_t>(__builtin_bswap16(c3)) << 48;
-                std::memcpy(o, &codes, 8);
+            // A run of pairs, four at a time. Pairs the other code page
+            // lacks give one byte ("?"), so the output may be shorter.
+            const std::size_t runStart = i;
+            for (;;) {
+                const std::uint64_t keys = __builtin_bswap64(word);  // each pair as lead << 8 | trail
+                std::uint64_t v0 = table[keys >> 48], v1 = table[(keys >> 32) & 0xFFFF];
+                std::uint64_t v2 = table[(keys >> 16) & 0xFFFF], v3 = table[keys & 0xFFFF];
+                if ((v0 > 0xFF) & (v1 > 0xFF) & (v2 > 0xFF) & (v3 > 0xFF)) {
+                    std::uint64_t bytes = v0 | v1 << 16 | v2 << 32 | v3 << 48;
+                    std::memcpy(o, &bytes, 8);
+                    o += 8;
+                } else if ((v0 != 0) & (v1 != 0) & (v2 != 0) & (v3 != 0)) {
+                    for (std::uint64_t v : {v0, v1, v2, v3}) {
+                        std::memcpy(o, &v, 2);  // little-endian: the bytes to write first
+                        o += v > 0xFF ? 2 : 1;
+                    }
+                } else {
+                    break;
+                }
                 i += 8;
-                o += 8;
-                continue;
+                if (i + 8 > size) break;
+                std::memcpy(&word, p + i, 8);
             }
+            if (i != runStart) continue;
         }
         unsigned c = p[i];
         if (c < 0x80) {
@@ -121,8 +139,9 @@ std::size_t convertPairs(const std::uint16_t* table, const char* text, std::size
             *o++ = static_cast<char>(0xA3);
             *o++ = static_cast<char>(0xE1);
             ++i;
-        } else if (std::uint16_t code = i + 1 < size ? table[c << 8 | p[i + 1]] : 0; code != 0) {
-            put(code);
+        } else if (std::uint16_t v = i + 1 < size ? table[keyOf(c, p[i + 1])] : 0; v != 0) {
+            *o++ = static_cast<char>(v & 0xFF);
+            if (v > 0xFF) *o++ = static_cast<char>(v >> 8);
             i += 2;
         } else {
             *o++ = static_cast<char>(c);  // a lead byte without its trail stays as it is
@@ -134,7 +153,10 @@ std::size_t convertPairs(const std::uint16_t* table, const char* text, std::size
 
 template <bool euroByte>
 std::string convertedCopy(const std::uint16_t* table, std::string_view text) {
-    std::unique_ptr<char[]> buffer(new char[text.size() * 2 + 1]);
+    char small[256];
+    if (text.size() * 2 <= sizeof small)  // field values: no buffer of their own
+        return std::string(small, convertPairs<euroByte>(table, text.data(), text.size(), small));
+    std::unique_ptr<char[]> buffer(new char[text.size() * 2]);
     std::size_t size = convertPairs<euroByte>(table, text.data(), text.size(), buffer.get());
     return std::string(buffer.get(), size);
 }
@@ -200,17 +222,17 @@ void ConvertTables::expand(const std::vector<std::uint16_t>& big5Table, const st
     big5Pairs_.assign(kPairCount, 0);
     for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
         for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-            const std::size_t pair = lead << 8 | trail;
             if (isGbTrail(trail)) {
                 int i = GBKIndex(static_cast<std::uint8_t>(lead), static_cast<std::uint8_t>(trail));
                 std::uint16_t code = i >= 0 && static_cast<std::size_t>(i) < gbCount_ ? gbTable[static_cast<std::size_t>(i)] : 0;
-                gbPairs_[pair] = code != 0 ? code : systemPair(lead, trail, CP_GBK, CP_BIG5);
+                gbPairs_[keyOf(lead, trail)] = outputOf(code != 0 ? code : systemPair(lead, trail, CP_GBK, CP_BIG5));
             }
             if (isBig5Trail(trail)) {
                 int i = Big5Index(static_cast<std::uint8_t>(lead), static_cast<std::uint8_t>(trail));
                 bool inTable = i >= 0 && static_cast<std::size_t>(i) < big5Count_;
-                std::uint16_t code = inTable ? (pair == 0xA3E1 ? 0x80 : big5Table[static_cast<std::size_t>(i)]) : 0;
-                big5Pairs_[pair] = code != 0 ? code : systemPair(lead, trail, CP_BIG5, CP_GBK);
+                bool euro = lead == 0xA3 && trail == 0xE1;
+                std::uint16_t code = inTable ? (euro ? 0x80 : big5Table[static_cast<std::size_t>(i)]) : 0;
+                big5Pairs_[keyOf(lead, trail)] = outputOf(code != 0 ? code : systemPair(lead, trail, CP_BIG5, CP_GBK));
             }
         }
     }

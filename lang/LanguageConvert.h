@@ -9,7 +9,8 @@
 // order, then every GB line (keys beginning "GB") in GB index order. The
 // value's characters 2 to 5 are the other code page's code in four
 // upper-case hexadecimal digits; a code whose bytes are both blanks or
-// control characters ("$0000") means no entry. A file that breaks any of
+// control characters ("$0000") means no entry, and one with only one such
+// byte is no code. A file that breaks any of
 // this is refused whole (and logged): conversion then goes through the
 // system's code pages for every character.
 
@@ -48,7 +49,7 @@ public:
 private:
     void expand(const std::vector<std::uint16_t>& big5Table, const std::vector<std::uint16_t>& gbTable);
 
-    // Per pair (lead << 8 | trail): 0 no pair; below 0x100 one byte; else two.
+    // Per pair, keyed and filled as convertPairs reads them.
     std::vector<std::uint16_t> gbPairs_;
     std::vector<std::uint16_t> big5Pairs_;
     std::size_t big5Count_ = 0;

@@ -120,7 +120,8 @@ TEST(LanguageConvertTables, MalformedFilesAreRefusedWhole) {
         {"BIG5A140=$A1A1\nXA1A1=$A140\n", "line 2: neither a BIG5 nor a GB line"},
         {"GBA1A1=$A14\n", "line 1: the code is too short"},
         {"GBA1A1 $A140\n", "line 1: no '=' in the line"},
-        {"GBA1A1=$0041\n", "line 1: the code's first byte is a control character"},
+        {"GBA1A1=$0041\n", "line 1: the code has a blank or control byte"},
+        {"GBA1A1=$A100\n", "line 1: the code has a blank or control byte"},
     };
     for (const Case& c : cases) {
         ConvertTables tables;
