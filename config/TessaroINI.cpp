@@ -130,7 +130,14 @@ void TTessaroIni::resolveWorkDLLPaths(std::vector<std::string> lines, const char
 
 // ----------------------------------------------------------- client profile
 
-TTessaroIniC::TTessaroIniC() { LoadProfile(); }
+TTessaroIniC::TTessaroIniC() {
+    LoadProfile();
+    // The host's choice holds with or without an installation.
+    if (std::string chosen = hostInterfaceCodePage(); !chosen.empty()) {
+        UICodePage = chosen;
+        computeConvertModes();
+    }
+}
 
 bool TTessaroIniC::LoadProfile() {
     if (!locateProfile("ClientPath", "TessaroC.ini")) return false;
@@ -149,7 +156,6 @@ bool TTessaroIniC::LoadProfile() {
     const char* taskDefaults[] = {"1", "1", "1", "0"};
     for (std::size_t i = 0; i < TaskMessageSettings.size(); ++i)
         TaskMessageSettings[i] = ini.readString("TaskMessageCenter Setting", taskKeys[i], taskDefaults[i]);
-    if (std::string chosen = hostInterfaceCodePage(); !chosen.empty()) UICodePage = chosen;
     computeConvertModes();
 
     if (!readServerList(computerNames, port)) {

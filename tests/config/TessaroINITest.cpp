@@ -133,6 +133,11 @@ TEST(TessaroIniC, TheHostsChoiceOfInterfaceWinsOverTheProfile) {
     setHostInterfaceCodePage("");
     EXPECT_EQ(hostInterfaceCodePage(), "");
     EXPECT_EQ(TTessaroIniC().UICodePage, "936");
+    // Without an installation too.
+    test::ScopedEnv none("TESSARO_REGISTRY", "/nonexistent/registry.ini");
+    setHostInterfaceCodePage("437");
+    EXPECT_EQ(TTessaroIniC().UICodePage, "437");
+    setHostInterfaceCodePage("");
 }
 
 TEST(TessaroIniC, MissingInstallationIsAnError) {
