@@ -42,7 +42,7 @@ std::string oneLine(std::string text) {
 }  // namespace
 
 ScriptRunner::ScriptRunner(Settings settings, Sink sink)
-    : sink_(std::move(sink)), center_(std::move(settings), dialogs_, sink_) {
+    : sink_(std::move(sink)), textCodePage_(settings.textCodePage), center_(std::move(settings), dialogs_, sink_) {
     dialogs_.onDialog = [this](const ui::ScriptedDialogService::Record& record) { printDialog(record); };
 }
 
@@ -53,7 +53,7 @@ void ScriptRunner::printDialog(const ui::ScriptedDialogService::Record& record) 
     } else {
         std::string type = request.messageType.empty() ? "-" : request.messageType;
         std::string code = request.messageCode.empty() ? "-" : request.messageCode;
-        sink_("MSG " + type + " " + code + " " + gbkToUtf8(oneLine(TrimStr(request.text))));
+        sink_("MSG " + type + " " + code + " " + shown(oneLine(TrimStr(request.text))));
     }
     if (!record.expected) {
         unexpectedDialog_ = true;
@@ -63,6 +63,10 @@ void ScriptRunner::printDialog(const ui::ScriptedDialogService::Record& record) 
 
 void ScriptRunner::fail(const std::string& text) { sink_("ERROR " + gbkToUtf8(oneLine(text))); }
 
+std::string ScriptRunner::shown(const std::string& programText) const {
+    return utf16ToUtf8(codePageToUtf16(programText, textCodePage_));
+}
+
 bool ScriptRunner::run(std::istream& script) {
     std::string line;
     bool ok = true;
@@ -71,7 +75,7 @@ bool ScriptRunner::run(std::istream& script) {
         std::size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line[start] == '#') continue;
         try {
-            ok = execute(utf8ToGbk(line.substr(start)));
+            ok = execute(utf16ToCodePage(utf8ToUtf16(line.substr(start)), textCodePage_));
             center_.processMessages();
         } catch (const std::exception& error) {
             fail(error.what());
@@ -175,7 +179,7 @@ bool ScriptRunner::windowCommand(const std::string& command, const std::string& 
     }
     for (const std::string& line : output) {
         if (ok)
-            sink_(gbkToUtf8(line));
+            sink_(shown(line));
         else
             fail(command + ": " + line);
     }

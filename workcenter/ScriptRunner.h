@@ -11,7 +11,8 @@
 //   anything else                 handed to the active window (key, focus, type, click, ...)
 //
 // Output lines (UTF-8): EVENT <code>, MSG <type> <code> <text>, ERROR <text>
-// and what the window prints. The run fails when a command fails or a
+// and what the window prints. Texts cross to and from the programs in the
+// code page of their interface (BIG5 for traditional Chinese, else GBK). The run fails when a command fails or a
 // dialog arrives that no answer was queued for.
 
 #include <functional>
@@ -44,8 +45,10 @@ private:
     bool windowCommand(const std::string& command, const std::string& arguments);
     void printDialog(const ui::ScriptedDialogService::Record& record);
     void fail(const std::string& text);
+    std::string shown(const std::string& programText) const;
 
     Sink sink_;
+    int textCodePage_;
     ui::ScriptedDialogService dialogs_;
     WorkCenter center_;
     bool unexpectedDialog_ = false;

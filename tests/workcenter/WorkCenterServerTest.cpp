@@ -33,12 +33,21 @@ HostRun runHost(const std::string& script, const std::string& options) {
     return corvane::test::runCommand(command);
 }
 
+// The host and its programs in an installation whose client profile names
+// the server on this machine.
 class WorkCenterServer : public ::testing::Test {
 protected:
-    void SetUp() override { server = std::make_unique<corvane::test::ServerProcess>((dir / "demo.db").string()); }
+    void SetUp() override {
+        server = std::make_unique<corvane::test::ServerProcess>((dir / "demo.db").string());
+        corvane::test::writeFile(install / "TessaroC.ini",
+                                 "[Server Information]\r\nComputerName=127.0.0.1\r\nServerPort=" +
+                                     std::to_string(server->port()) + "\r\n[Client Components]\r\nLangType=CHS\r\n");
+    }
     std::string serverOption() const { return "--server 127.0.0.1:" + std::to_string(server->port()); }
 
     corvane::test::TempDir dir;
+    corvane::test::TempDir install;
+    corvane::test::ScopedRegistry registry{"ClientPath=" + install.path().string()};
     std::unique_ptr<corvane::test::ServerProcess> server;
 };
 
@@ -87,6 +96,13 @@ TEST_F(WorkCenterServer, ModuleServerObjectReachesTheHostsServer) {
     HostRun run = runHost("open TESTP01\nserver RESI01\nserver\nclose\n", serverOption());
     EXPECT_THAT(run.lines, ElementsAre("EVENT 256", "EVENT 272", "LOGIN 0", ::testing::StartsWith("TODAY 20"),
                                        ::testing::Not("LOGIN 0"), "EVENT 320", "EVENT 304"));
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST_F(WorkCenterServer, TheProfileNamesTheServer) {
+    HostRun run = runHost("open TESTP01\ncheck CMSMB 01 F02\nserver RESI01\nclose\n", "");
+    EXPECT_THAT(run.lines, ElementsAre("EVENT 256", "EVENT 272", "CHECK 1 \xe7\xac\xac\xe4\xba\x8c\xe5\xb7\xa5\xe5\x8e\x82",
+                                       "LOGIN 0", ::testing::StartsWith("TODAY 20"), "EVENT 320", "EVENT 304"));
     EXPECT_EQ(run.exitCode, 0);
 }
 

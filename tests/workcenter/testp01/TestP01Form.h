@@ -6,12 +6,17 @@
 // show once the host hands over its application object. It keeps a broker, starts up the way the
 // kernel form does (login data, program id from the module's file name,
 // services, settings), closes itself for good when asked to close, and
-// records what happened to it. Its script commands:
+// records what happened to it. Like every program window it converts its
+// texts to the interface's code page and translates them from its language
+// files (TfrmTestP01.Lng), and shows data in the interface's code page. Its
+// script commands:
 //   dump state            STATE <EditMode>
 //   showmsg T CODE [ARG]  the broker's ShowMsg; prints ANSWER <n>
 //   exec PROGRAM          the broker's ExecProgram; prints STATUS <n>
 //   help TOPIC            the host's CallHelp with the module code
-//   title                 TITLE <caption>
+//   title                 TITLE <program name>[<company name>]
+//   caption               CAPTION <the window's caption>
+//   panel                 PANEL <the status bar's first panel>
 //   check TABLE CODE [ARG...]  the broker's CheckValue; prints CHECK <0|1> <values...>
 //   phrase [TEXT]         the broker's GetPhrase; prints PHRASE <text>
 //   server [PROGRAM]      the module's own "COPIS01S.Class1" logs in; prints
@@ -25,9 +30,16 @@
 #include "host/BrokerOwner.h"
 #include "host/Brokers.h"
 #include "host/ControlledForm.h"
+#include "lang/CodeConverter.h"
+#include "lang/LanguageController.h"
 #include "platform/ui/Form.h"
 
 namespace corvane::testp01 {
+
+// The test program's window class: its language files are named after it.
+class TfrmTestP01 : public ui::Form {
+    CORVANE_COMPONENT()
+};
 
 class TestP01Form : public host::ControlledForm, public host::BrokerOwner {
 public:
@@ -66,8 +78,12 @@ public:
     bool scriptCommand(std::string_view command, std::string_view argument,
                        std::vector<std::string>& output) override;
 
-    // BrokerOwner
+    // BrokerOwner: the window's converter decides the code pages.
     std::string caption() const override { return caption_; }
+    std::string uiCodePage() const override { return converter_->UICodePage; }
+    std::string sysCodePage() const override { return converter_->SysCodePage; }
+    int uiConvertMode() const override { return converter_->UIConvertMode; }
+    std::string toUI(const std::string& text) const override { return converter_->textToUI(text); }
     ui::DialogService* dialogService() const override { return dialogs_; }
 
     void post(std::function<void()> message) { posted_.push_back(std::move(message)); }
@@ -77,6 +93,7 @@ public:
 
 private:
     void buildWindow();
+    void convertAndTranslate();
     void fillWindow();
     template <class T>
     T& make(const char* name, ui::Control* parent) {
@@ -93,7 +110,11 @@ private:
     std::deque<std::function<void()>> posted_;
     std::vector<std::string> log_;
     host::TBrokers broker_{this};
-    ui::ComponentPtr<ui::Form> window_;
+    ui::ComponentPtr<TfrmTestP01> window_;
+    lang::TCodeConverter* converter_ = nullptr;
+    lang::TQvLangController* langController_ = nullptr;
+    bool converted_ = false;
+    std::string windowCaption_;  // the caption as translated, before the title is added
 };
 
 // The program id of a module file: the name before its first ".", without
