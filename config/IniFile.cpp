@@ -1,6 +1,7 @@
 #include "config/IniFile.h"
 
 #include <charconv>
+#include <cstdint>
 
 #include "config/LibStrs.h"
 #include "platform/db/GbkText.h"
@@ -16,12 +17,11 @@ std::string unquoted(std::string value) {
     return value;
 }
 
-bool parseInteger(std::string_view text, int& value) {
-    bool negative = !text.empty() && (text.front() == '-' || text.front() == '+');
-    if (negative) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
+}  // namespace
+
+bool parseIntegerText(std::string_view text, long long& value) {
+    bool negative = !text.empty() && text.front() == '-';
+    if (negative || (!text.empty() && text.front() == '+')) text.remove_prefix(1);
     int base = 10;
     if (!text.empty() && text.front() == '$') {
         base = 16;
@@ -31,16 +31,11 @@ bool parseInteger(std::string_view text, int& value) {
         text.remove_prefix(2);
     }
     if (text.empty()) return false;
-    long long magnitude = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
     if (error != std::errc() || end != text.data() + text.size()) return false;
-    long long signedValue = negative ? -magnitude : magnitude;
-    if (signedValue < INT32_MIN || signedValue > INT32_MAX) return false;
-    value = static_cast<int>(signedValue);
+    if (negative) value = -value;
     return true;
 }
-
-}  // namespace
 
 IniFile::IniFile(std::string_view modulePath) {
     std::string bytes;
@@ -107,8 +102,9 @@ std::string IniFile::readString(std::string_view section, std::string_view key, 
 
 int IniFile::readInteger(std::string_view section, std::string_view key, int fallback) const {
     const Entry* e = find(section, key);
-    int value = 0;
-    return e && parseInteger(e->value, value) ? value : fallback;
+    long long value = 0;
+    if (!e || !parseIntegerText(e->value, value) || value < INT32_MIN || value > INT32_MAX) return fallback;
+    return static_cast<int>(value);
 }
 
 std::vector<std::string> IniFile::readSectionValues(std::string_view section) const {

@@ -16,6 +16,10 @@
 
 namespace corvane {
 
+// An integer as profile and language files write them: decimal with an
+// optional sign, or hexadecimal after "$" or "0x". False for anything else.
+bool parseIntegerText(std::string_view text, long long& value);
+
 class IniFile {
 public:
     IniFile() = default;

@@ -213,22 +213,21 @@ bool TTessaroIniS::LoadProfile() {
     auto number = [&](int i, int j, const char* section, const char* key, int fallback) {
         DBESettings.at(i, j) = ini.readInteger(section, key, fallback);
     };
-    text(0, 0, db, "MainAlias", "Corvane");
-    text(0, 1, db, "MainUserName", "sa");
-    DBESettings.at(0, 2) = DecodeSQLSa(ini.readString(db, "XXXXXX", ""));
-    text(0, 3, db, "MainDBType", "MSSQL");
-    text(0, 4, db, "MainDBName", "");
-    text(0, 5, db, "MainServerName", "");
-    number(0, 6, db, "MainConnectionTimeOut", 300);
-    number(0, 7, db, "MainCommandTimeOut", 3000);
-    text(1, 0, db, "TempAlias", "CorvaneTemp");
-    text(1, 1, db, "TempUserName", "sa");
-    DBESettings.at(1, 2) = DecodeSQLSa(ini.readString(db, "TempPassword", ""));
-    text(1, 3, db, "TempDBType", "PARADOX");
-    text(1, 4, db, "TempDBName", "");
-    text(1, 5, db, "TempDriverName", "PostgreSQL");
-    number(1, 6, db, "TempConnectionTimeOut", 300);
-    number(1, 7, db, "TempCommandTimeOut", 3000);
+    // The main and the temporary database: the same eight settings, each
+    // under its own keys; the password (element 2) is stored scrambled.
+    static const char* const kKeys[2][8] = {
+        {"MainAlias", "MainUserName", "XXXXXX", "MainDBType", "MainDBName", "MainServerName", "MainConnectionTimeOut",
+         "MainCommandTimeOut"},
+        {"TempAlias", "TempUserName", "TempPassword", "TempDBType", "TempDBName", "TempDriverName",
+         "TempConnectionTimeOut", "TempCommandTimeOut"}};
+    static const char* const kDefaults[2][6] = {{"Corvane", "sa", "", "MSSQL", "", ""},
+                                                {"CorvaneTemp", "sa", "", "PARADOX", "", "PostgreSQL"}};
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 6; ++j) text(i, j, db, kKeys[i][j], kDefaults[i][j]);
+        DBESettings.at(i, 2) = DecodeSQLSa(DBESettings.at(i, 2).toString());
+        number(i, 6, db, kKeys[i][6], 300);
+        number(i, 7, db, kKeys[i][7], 3000);
+    }
     DBESettings.at(2, 0) = TrimStr(ini.readString(control, "ComputerName", ""));
     number(2, 1, control, "ServerPort", 211);
     number(2, 2, control, "ClientSocketPort", 1024);

@@ -94,23 +94,19 @@ Variant TCodeConverter::ConvertValue(int direction, const Variant& value) const 
 
 Variant TCodeConverter::ToUI(const Variant& value) const { return ConvertValue(UIConvertMode, value); }
 
-Variant TCodeConverter::FromUI(const Variant& value) const {
+Variant TCodeConverter::convertBack(int mode, const Variant& value) const {
     try {
-        return ConvertValue(UIConvertMode == 1 ? 2 : UIConvertMode == 2 ? 1 : 0, value);
+        return ConvertValue(mode == 1 ? 2 : mode == 2 ? 1 : 0, value);
     } catch (const std::exception&) {
-        return value;
+        return value;  // never fails: the value as it was
     }
 }
+
+Variant TCodeConverter::FromUI(const Variant& value) const { return convertBack(UIConvertMode, value); }
 
 Variant TCodeConverter::DBToUI(const Variant& value) const { return ConvertValue(DBConvertMode, value); }
 
-Variant TCodeConverter::UIToDB(const Variant& value) const {
-    try {
-        return ConvertValue(DBConvertMode == 1 ? 2 : DBConvertMode == 2 ? 1 : 0, value);
-    } catch (const std::exception&) {
-        return value;
-    }
-}
+Variant TCodeConverter::UIToDB(const Variant& value) const { return convertBack(DBConvertMode, value); }
 
 std::string TCodeConverter::textToUI(std::string_view text) const {
     return ToUI(Variant(text)).toString();

@@ -86,6 +86,8 @@ public:
 private:
     std::string convertText(int direction, std::string_view text) const;
     Variant convertScalar(int direction, const Variant& value) const;
+    // The inverse of a mode's conversion; the value as it is on any error.
+    Variant convertBack(int mode, const Variant& value) const;
     int listDirection() const;
     void convertGroup(ui::Component& component, std::string_view group) const;
     void convertKindTexts(ui::Component& component, bool contents) const;

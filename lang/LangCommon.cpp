@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "config/IniFile.h"
 #include "config/LibStrs.h"
 #include "config/TessaroINI.h"
 #include "platform/core/AsciiText.h"
@@ -81,28 +82,10 @@ constexpr NamedValue kIdentifiers[] = {
     {"crSizeAll", -22},
 };
 
-bool parseNumber(std::string_view text, long long& value) {
-    bool negative = !text.empty() && text.front() == '-';
-    if (negative || (!text.empty() && text.front() == '+')) text.remove_prefix(1);
-    int base = 10;
-    if (!text.empty() && text.front() == '$') {
-        base = 16;
-        text.remove_prefix(1);
-    } else if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = 16;
-        text.remove_prefix(2);
-    }
-    if (text.empty()) return false;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (error != std::errc() || end != text.data() + text.size()) return false;
-    if (negative) value = -value;
-    return true;
-}
-
 long long integerOf(const std::string& text) {
     std::string_view trimmed = trimBlanks(text);
     long long value = 0;
-    if (parseNumber(trimmed, value)) return value;
+    if (parseIntegerText(trimmed, value)) return value;
     for (const NamedValue& id : kIdentifiers)
         if (equalsIgnoringAsciiCase(id.name, trimmed)) return id.value;
     throw EPropertyError("'" + text + "' is not a valid integer value");

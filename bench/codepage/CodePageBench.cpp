@@ -177,10 +177,8 @@ int main(int argc, char** argv) {
     mixedWide();
     textGrid();
 
-    benchmark::Initialize(&argc, argv);
     corvane::bench::RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    corvane::bench::runBenchmarks(&argc, argv, reporter);
 
     using corvane::bench::printFigure;
     using corvane::bench::printRatio;
@@ -191,8 +189,7 @@ int main(int argc, char** argv) {
     printRatio("codepage_variant_walk", reporter.seconds("variant_walk/100000x12/ours"),
                reporter.seconds("variant_walk/100000x12/iconv"));
     auto megabytesPerSecond = [&](const char* run) {
-        double s = reporter.seconds(run);
-        return s > 0 ? static_cast<double>(hanzi().size()) / s / 1e6 : 0.0;
+        return corvane::bench::megabytesPerSecond(reporter, run, hanzi().size());
     };
     // Conversion speed into a kept buffer; the second figure adds a fresh
     // result string per call (page faults of the new memory included).

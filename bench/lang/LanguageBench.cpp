@@ -198,16 +198,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    benchmark::Initialize(&argc, argv);
     corvane::bench::RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    corvane::bench::runBenchmarks(&argc, argv, reporter);
 
     using corvane::bench::printFigure;
     using corvane::bench::printRatio;
     auto megabytesPerSecond = [&](const char* run, std::size_t bytes) {
-        double s = reporter.seconds(run);
-        return s > 0 ? static_cast<double>(bytes) / s / 1e6 : 0.0;
+        return corvane::bench::megabytesPerSecond(reporter, run, bytes);
     };
     printFigure("gb_to_big5_mixed", megabytesPerSecond("gb_to_big5/mixed/ours", mixed().size()), "MB/s");
     printFigure("gb_to_big5_hanzi", megabytesPerSecond("gb_to_big5/hanzi/ours", hanzi().size()), "MB/s");
