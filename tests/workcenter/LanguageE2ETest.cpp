@@ -19,7 +19,8 @@ using corvane::test::shellQuoted;
 // An installation: the build's language files and a client profile.
 class Installation {
 public:
-    explicit Installation(const std::string& profile) {
+    explicit Installation(const std::string& profile, const std::string& moreRegistry = "")
+        : registry_("ClientPath=" + dir_.path().string(), moreRegistry) {
         std::filesystem::create_directory_symlink(std::filesystem::path(CORVANE_DATA_DIR) / "MultiLanguage",
                                                   dir_ / "MultiLanguage");
         corvane::test::writeFile(dir_ / "TessaroC.ini", profile);
@@ -27,7 +28,7 @@ public:
 
 private:
     corvane::test::TempDir dir_;
-    corvane::test::ScopedRegistry registry_{"ClientPath=" + dir_.path().string()};
+    corvane::test::ScopedRegistry registry_;
 };
 
 corvane::test::CommandRun runHost(const std::string& options) {
@@ -76,6 +77,17 @@ TEST(LanguageE2ETest, ProfileLanguage) {
             << language.option;
         EXPECT_EQ(run.exitCode, 0) << language.option;
     }
+}
+
+TEST(LanguageE2ETest, TraditionalChineseSystem) {
+    // A BIG5 system: the interface follows it, with the code page 950 extension on.
+    Installation install("[Client Components]\r\nLangType=CHT\r\n",
+                         "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\nACP=950\n");
+    auto run = runHost("");
+    const Language& traditional = kLanguages[1];
+    EXPECT_THAT(run.lines, ElementsAre("EVENT 256", "EVENT 272", traditional.caption, traditional.panel,
+                                       traditional.message, "ANSWER 1", "EVENT 320", "EVENT 304"));
+    EXPECT_EQ(run.exitCode, 0);
 }
 
 }  // namespace

@@ -112,8 +112,8 @@ void TestP01Form::fillWindow() {
     text("edCompany", data(broker_.CompanyId));
     text("edCompanyDb", data(broker_.CompanyDb));
     text("edCompanyName", data(broker_.GetSysValue("QVX002")));
+    // The title's parts are in the interface's code page already.
     window_->setCaption(windowCaption_ + " " + broker_.ProgramId + " " + caption_);
-    converter_->ConvertCaption(*window_);
     if (auto* status = dynamic_cast<ui::StatusBar*>(window_->findComponent("Status"))) {
         status->setPanelText(0, lang::GetLangMsg(lang::TDesignType::dtClient, "TfrmTestP01", "sBrowse", toUI("浏览")));
         status->setPanelText(1, broker_.ProgramId);
