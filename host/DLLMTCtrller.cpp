@@ -256,13 +256,13 @@ void TDLLMTCtrller::createForm() {
 }
 
 void TDLLMTCtrller::registerServerObjects() {
-    // This binary's own registry (the host has another): the server objects
-    // the module creates "on this machine" reach the host's application
-    // server over TCP.
-    std::string address;
-    int port = 0;
-    if (!host::HostObject(HostObject).serverLocation(address, port)) return;
-    com::registerRemoteServerObjects(com::ProgIdRegistry::instance(), address, static_cast<std::uint16_t>(port));
+    // This binary's own registry (the host has another): when the client
+    // profile names this machine, the server objects the module creates
+    // "on this machine" reach the local application server over loopback.
+    AppServerLocation server = appServerLocation();
+    if (!server.isLocal() || server.port < 1 || server.port > 65535) return;
+    com::registerRemoteServerObjects(com::ProgIdRegistry::instance(), server.address,
+                                     static_cast<std::uint16_t>(server.port));
 }
 
 void TDLLMTCtrller::checkHostVersion() {

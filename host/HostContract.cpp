@@ -3,10 +3,31 @@
 #include <memory>
 #include <vector>
 
+#include "config/LibStrs.h"
+#include "config/TessaroINI.h"
+#include "platform/com/ProgIdRegistry.h"
+#include "platform/com/RemoteDispatch.h"
 #include "platform/core/CodePage.h"
 #include "platform/core/Exceptions.h"
 
 namespace corvane::host {
+
+// ----------------------------------------------------------- server location
+
+bool AppServerLocation::isLocal() const { return IsLocalHost(address); }
+
+AppServerLocation appServerLocation() {
+    AppServerLocation location;
+    if (!firstServerOf(TTessaroIniC(), location.address, location.port)) location = AppServerLocation{};
+    return location;
+}
+
+DispatchRef createServerObject(const AppServerLocation& location, const std::string& progId) {
+    if (location.isLocal()) return com::createOleObject(progId);
+    if (location.address.empty() || location.port < 1 || location.port > 65535)
+        throw EOleError("no application server is set up for " + progId);
+    return createRemoteObject(location.address, static_cast<std::uint16_t>(location.port), progId);
+}
 
 namespace {
 
@@ -105,19 +126,6 @@ Variant GatewayService::getSysInfo(std::string_view companyId) const {
 std::int64_t HostObject::dependencyVersion() const { return get("DependencyVersion").toInt(); }
 
 void HostObject::connect() const { call("Connect", {}); }
-
-bool HostObject::serverLocation(std::string& address, int& port) const {
-    if (absent()) return false;
-    try {
-        address = get("ServerAddress").toString();
-        std::int64_t number = get("ServerPort").toInt();
-        if (address.empty() || number < 1 || number > 65535) return false;
-        port = static_cast<int>(number);
-        return true;
-    } catch (const std::exception&) {
-        return false;  // a host without the members has no server to offer
-    }
-}
 
 std::string HostObject::getMessage(std::string_view type, std::string_view code) const {
     return call("GetMessage", {type, code}).toString();

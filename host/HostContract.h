@@ -25,6 +25,21 @@ inline constexpr const char* kLookupServerClassId = "{BB19C8CE-93C6-11D2-B924-00
 inline constexpr int kDependencyVersion = 8000;
 inline constexpr int kDefaultServerPort = 211;
 
+// Where the application server is: the first host of the client profile's
+// host list and its port; no address (and port 211) when the profile names
+// none or cannot be read.
+struct AppServerLocation {
+    std::string address;
+    int port = kDefaultServerPort;
+    // "127.0.0.1": the server on this machine, created through the ProgID
+    // registry as a local automation server would be.
+    bool isLocal() const;
+};
+AppServerLocation appServerLocation();
+// A server object ("COPIS01S.Class1", "F2WindowS.Class1") at the location:
+// a local one through the ProgID registry, a remote one over the network.
+DispatchRef createServerObject(const AppServerLocation& location, const std::string& progId);
+
 // A late-bound object held in a variant.
 class LateBound {
 public:
@@ -92,9 +107,6 @@ public:
     using LateBound::LateBound;
     std::int64_t dependencyVersion() const;
     void connect() const;
-    // Where the host's application server is (members ServerAddress and
-    // ServerPort); false when the host has none or does not say.
-    bool serverLocation(std::string& address, int& port) const;
     std::string getMessage(std::string_view type, std::string_view code) const;
     // Opens another program; below 0 is a failure code (-1 to -7).
     std::int64_t execWork(const Variant& caller, const Variant& param, const Variant& options, Variant& result) const;

@@ -56,13 +56,6 @@ void WorkCenter::buildHostObject() {
         if (!hasServices()) connectServer();
         return Variant();
     });
-    // Where the application server is, for the modules' own server objects.
-    host->addProperty("ServerAddress", [this] {
-        return settings_.noServer ? Variant(std::string()) : Variant(settings_.serverAddress);
-    });
-    host->addProperty("ServerPort", [this] {
-        return Variant(static_cast<std::int64_t>(settings_.noServer ? 0 : settings_.serverPort));
-    });
     host->addMethod("GetMessage", [this](Args args) {
         return Variant(messages_.text(arg(args, 0).toString(), arg(args, 1).toString()));
     });

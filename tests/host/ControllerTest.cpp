@@ -2,6 +2,7 @@
 
 #include "host/DLLFunc.h"
 #include "host/DLLMTCtrller.h"
+#include "host/HostContract.h"
 #include "platform/com/ProgIdRegistry.h"
 #include "platform/core/CodePage.h"
 #include "platform/ui/Application.h"
@@ -398,34 +399,31 @@ TEST_F(ControllerTest, TheHostsApplicationObjectReachesTheForm) {
     controller->FreeForm(true);
 }
 
-TEST_F(ControllerTest, TheModulesServerObjectsFollowTheHostsServer) {
+TEST_F(ControllerTest, TheModulesServerObjectsFollowTheClientProfile) {
     struct Case {
-        const char* address;
-        std::int64_t port;
+        const char* profile;
         bool registered;
     };
     const Case cases[] = {
-        {"127.0.0.1", 40211, true},
-        {"", 40211, false},        // the host has no server
-        {"127.0.0.1", 0, false},
-        {"127.0.0.1", 70000, false},
+        {"[Server Information]\r\nComputerName=127.0.0.1\r\nServerPort=40211\r\n", true},
+        {"", true},  // the defaults name this machine, port 211
+        {"[Server Information]\r\nComputerName=10.0.0.5;127.0.0.1\r\n", false},  // reached over the network
+        {"[Server Information]\r\nComputerName=;\r\n", false},                   // no server set up
+        {"[Server Information]\r\nServerPort=70000\r\n", false},
     };
     com::ProgIdRegistry& registry = com::ProgIdRegistry::instance();
     for (const Case& c : cases) {
         for (const char* id : {"COPIS01S.Class1", "F2WindowS.Class1"}) registry.unregister(id);
-        FakeHost withServer;
-        withServer.object->addProperty("ServerAddress", [&c] { return Variant(std::string(c.address)); });
-        withServer.object->addProperty("ServerPort", [&c] { return Variant(c.port); });
+        corvane::test::writeFile(install.path() / "TessaroC.ini", c.profile);
         auto other = std::unique_ptr<TDLLBaseController>(GetController());
-        other->HostObject = withServer.ref();
+        other->HostObject = host.ref();
         ASSERT_EQ(other->Execute(loginParams()), 0);
-        EXPECT_EQ(registry.isRegistered("CopIS01S.Class1"), c.registered) << c.address << ":" << c.port;
-        EXPECT_EQ(registry.isRegistered("F2WindowS.Class1"), c.registered) << c.address << ":" << c.port;
+        EXPECT_EQ(registry.isRegistered("CopIS01S.Class1"), c.registered) << c.profile;
+        EXPECT_EQ(registry.isRegistered("F2WindowS.Class1"), c.registered) << c.profile;
     }
-    // A host that does not say where its server is leaves the registry alone.
-    for (const char* id : {"COPIS01S.Class1", "F2WindowS.Class1"}) registry.unregister(id);
-    execute();
-    EXPECT_FALSE(registry.isRegistered("COPIS01S.Class1"));
+    AppServerLocation remote{"10.0.0.5", 2110};
+    EXPECT_FALSE(remote.isLocal());
+    EXPECT_THROW(createServerObject(AppServerLocation{}, kAppServerProgId), EOleError);
 }
 
 }  // namespace

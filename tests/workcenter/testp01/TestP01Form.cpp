@@ -4,13 +4,15 @@
 #include <tuple>
 
 #include "host/HostContract.h"
-#include "platform/com/ProgIdRegistry.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/core/CodePage.h"
+#include "lang/LangCommon.h"
 
 namespace corvane::testp01 {
+
+CORVANE_DEFINE_CLASS(TfrmTestP01, "TfrmTestP01", ui::Form, (void)p)
 
 std::string programIdOf(const std::string& modulePath) {
     std::string name = modulePath.substr(modulePath.find_last_of("/\\") + 1);
@@ -51,11 +53,15 @@ EditT& TestP01Form::labelledEdit(const std::string& name, const char* caption, u
 }
 
 void TestP01Form::buildWindow() {
-    window_ = ui::makeComponent<ui::Form>();
+    window_ = ui::makeComponent<TfrmTestP01>();
     ui::Form& w = *window_;
     w.setName("frmTestP01");
     w.setCaption("测试程序");
     w.setBounds(0, 0, 480, 320);
+    converter_ = &w.create<lang::TCodeConverter>();
+    converter_->setName("QvConverter");
+    langController_ = &w.create<lang::TQvLangController>();
+    langController_->setName("LangController");
 
     auto& bar = make<ui::ToolBar>("ToolBar1", &w);
     bar.setAlign(ui::Align::alTop);
@@ -116,17 +122,31 @@ void TestP01Form::buildNotePanel() {
     }
 }
 
+void TestP01Form::convertAndTranslate() {
+    if (!converted_) {
+        converter_->ConvertForm(*window_, "", true);
+        converted_ = true;
+    }
+    lang::ApplyLanguageChain(*langController_, *window_, "TForm");
+    windowCaption_ = window_->caption();
+}
+
 void TestP01Form::fillWindow() {
+    // Data from the database, shown in the interface's code page.
+    auto data = [this](const std::string& value) { return converter_->DBToUI(Variant(value)).toString(); };
     auto text = [this](const char* name, const std::string& value) {
         if (auto* edit = dynamic_cast<ui::Edit*>(window_->findComponent(name))) edit->setText(value);
     };
-    text("edUser", broker_.UserId);
-    text("edCompany", broker_.CompanyId);
-    text("edCompanyDb", broker_.CompanyDb);
-    text("edCompanyName", broker_.GetSysValue("QVX002"));
-    window_->setCaption("测试程序 " + broker_.ProgramId + " " + caption_);
-    if (auto* status = dynamic_cast<ui::StatusBar*>(window_->findComponent("Status")))
+    text("edUser", data(broker_.UserId));
+    text("edCompany", data(broker_.CompanyId));
+    text("edCompanyDb", data(broker_.CompanyDb));
+    text("edCompanyName", data(broker_.GetSysValue("QVX002")));
+    // The title's parts are in the interface's code page already.
+    window_->setCaption(windowCaption_ + " " + broker_.ProgramId + " " + caption_);
+    if (auto* status = dynamic_cast<ui::StatusBar*>(window_->findComponent("Status"))) {
+        status->setPanelText(0, lang::GetLangMsg(lang::TDesignType::dtClient, "TfrmTestP01", "sBrowse", toUI("浏览")));
         status->setPanelText(1, broker_.ProgramId);
+    }
 }
 
 void TestP01Form::setApplication(ui::Application* application) {
@@ -142,7 +162,8 @@ bool TestP01Form::Initialize(const Variant& params) {
     broker_.ProgramId = programIdOf(ModulePath);
     broker_.ConnectServices();
     broker_.LoadSysInfo();
-    caption_ = broker_.ProgramName + "[" + broker_.GetSysValue("QVX002") + "]";
+    convertAndTranslate();
+    caption_ = converter_->DBToUI(Variant(broker_.ProgramName + "[" + broker_.GetSysValue("QVX002") + "]")).toString();
     fillWindow();
     return initializeResult;
 }
@@ -211,6 +232,15 @@ bool TestP01Form::scriptCommand(std::string_view command, std::string_view argum
         output.push_back("TITLE " + caption_);
         return true;
     }
+    if (command == "caption") {
+        output.push_back("CAPTION " + window_->caption());
+        return true;
+    }
+    if (command == "panel") {
+        auto* status = dynamic_cast<ui::StatusBar*>(window_->findComponent("Status"));
+        output.push_back("PANEL " + (status ? status->panel(0).text : std::string()));
+        return true;
+    }
     if (command == "showmsg") {
         std::string type = word();
         std::string code = word();
@@ -253,7 +283,8 @@ bool TestP01Form::scriptCommand(std::string_view command, std::string_view argum
         // on this machine, logs in with the broker's login (for PROGRAM).
         std::string program = word();
         if (program.empty()) program = broker_.ProgramId;
-        host::AppServer server(Variant(com::createOleObject(host::kAppServerProgId)));
+        host::AppServer server(
+            Variant(host::createServerObject(host::appServerLocation(), host::kAppServerProgId)));
         std::int64_t status = server.connect(Variant::arrayOf(
             {codePageToUtf16(program, CP_GBK), codePageToUtf16(broker_.UserId, CP_GBK),
              codePageToUtf16(broker_.CompanyId, CP_GBK), codePageToUtf16(broker_.CompanyDb, CP_GBK), u"False",

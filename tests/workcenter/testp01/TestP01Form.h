@@ -7,13 +7,18 @@
 // the host hands over its application object. It keeps a broker, starts
 // up the way the kernel form does (login data, program id from the
 // module's file name, services, settings), closes itself for good when
-// asked to close, and records what happened to it. The host's own script
-// commands (key, focus, type, click, dump) reach its window through the
-// component model; its own commands reach its broker:
+// asked to close, and records what happened to it. Like every program
+// window it converts its texts to the interface's code page and translates
+// them from its language files (TfrmTestP01.Lng), and shows data in the
+// interface's code page. The host's own script commands (key, focus, type,
+// click, dump) reach its window through the component model; its own
+// commands reach its broker:
 //   showmsg T CODE [ARG]  the broker's ShowMsg; prints ANSWER <n>
 //   exec PROGRAM          the broker's ExecProgram; prints STATUS <n>
 //   help TOPIC            the host's CallHelp with the module code
-//   title                 TITLE <caption>
+//   title                 TITLE <program name>[<company name>]
+//   caption               CAPTION <the window's caption>
+//   panel                 PANEL <the status bar's first panel>
 //   check TABLE CODE [ARG...]  the broker's CheckValue; prints CHECK <0|1> <values...>
 //   phrase [TEXT]         the broker's GetPhrase; prints PHRASE <text>
 //   server [PROGRAM]      the module's own "COPIS01S.Class1" logs in; prints
@@ -29,9 +34,16 @@
 #include "host/ControlledForm.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
+#include "lang/CodeConverter.h"
+#include "lang/LanguageController.h"
 #include "platform/ui/Form.h"
 
 namespace corvane::testp01 {
+
+// The test program's window class: its language files are named after it.
+class TfrmTestP01 : public ui::Form {
+    CORVANE_COMPONENT()
+};
 
 class TestP01Form : public host::ControlledForm, public host::BrokerOwner {
 public:
@@ -70,8 +82,12 @@ public:
     bool scriptCommand(std::string_view command, std::string_view argument,
                        std::vector<std::string>& output) override;
 
-    // BrokerOwner
+    // BrokerOwner: the window's converter decides the code pages.
     std::string caption() const override { return caption_; }
+    std::string uiCodePage() const override { return converter_->UICodePage; }
+    std::string sysCodePage() const override { return converter_->SysCodePage; }
+    int uiConvertMode() const override { return converter_->UIConvertMode; }
+    std::string toUI(const std::string& text) const override { return converter_->textToUI(text); }
     ui::DialogService* dialogService() const override { return dialogs_; }
 
     void post(std::function<void()> message) { posted_.push_back(std::move(message)); }
@@ -82,6 +98,7 @@ public:
 private:
     void buildWindow();
     void buildNotePanel();
+    void convertAndTranslate();
     void fillWindow();
     template <class T>
     T& make(const std::string& name, ui::Control* parent) {
@@ -105,7 +122,11 @@ private:
     // whole number, so that typed text can be refused).
     DataSet note_{"cdsNote"};
     DataSource noteSource_{"dsNote"};
-    ui::ComponentPtr<ui::Form> window_;
+    ui::ComponentPtr<TfrmTestP01> window_;
+    lang::TCodeConverter* converter_ = nullptr;
+    lang::TQvLangController* langController_ = nullptr;
+    bool converted_ = false;
+    std::string windowCaption_;  // the caption as translated, before the title is added
 };
 
 // The program id of a module file: the name before its first ".", without
