@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/AsciiText.h"
-#include "platform/ui/ClassInfo.h"
+#include "platform/component/ClassInfo.h"
 
 namespace corvane {
 
@@ -35,7 +35,7 @@ template <class Fn>
 void forBoundComponents(ui::Component* owner, const std::string& field, Fn&& fn) {
     for (int i = 0; i < owner->componentCount(); ++i) {
         ui::Component* c = owner->component(i);
-        if (c->propKind("DataField") == TypeKind::String && ui::sameText(c->prop("DataField").toString(), field)) fn(*c);
+        if (c->propKind("DataField") == TypeKind::String && equalsIgnoringAsciiCase(c->prop("DataField").toString(), field)) fn(*c);
     }
 }
 

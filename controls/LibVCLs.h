@@ -15,7 +15,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
-#include "platform/ui/Component.h"
+#include "platform/component/Component.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Grids.h"
 

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/core/AsciiText.h"
+
 namespace corvane::ui {
 
 int GridRowSource::fieldIndex(const std::string& name) const {
     for (int i = 0; i < fieldCount(); ++i)
-        if (sameText(fieldName(i), name)) return i;
+        if (equalsIgnoringAsciiCase(fieldName(i), name)) return i;
     return -1;
 }
 
