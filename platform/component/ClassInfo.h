@@ -16,8 +16,6 @@
 
 namespace corvane {
 
-class DataSource;
-
 class Component;
 
 // The kind of a published property (numbers as the streaming format keeps
@@ -44,14 +42,11 @@ struct PropInfo {
     // Object properties.
     std::function<Component*(const Component&)> getObject;
     std::function<void(Component&, Component*)> setObject;
-    // Data sources of data-aware controls (object properties too).
-    std::function<DataSource*(const Component&)> getDataSource;
-    std::function<void(Component&, DataSource*)> setDataSource;
     // Events.
     std::function<MethodRef(const Component&)> getMethod;
     std::function<bool(Component&, const MethodRef&)> setMethod;
 
-    bool readOnly() const { return !set && !setObject && !setMethod && !setDataSource; }
+    bool readOnly() const { return !set && !setObject && !setMethod; }
 };
 
 class ClassInfo {
@@ -143,16 +138,6 @@ public:
                 std::invoke(set, static_cast<C&>(c), isKindOf(v, T::staticClassInfo()) ? static_cast<T*>(v) : nullptr);
             };
         }
-        info_.add(std::move(p));
-        return *this;
-    }
-    template <class G, class S>
-    Publisher& dataSource(std::string name, G get, S set) {
-        PropInfo p;
-        p.name = std::move(name);
-        p.kind = TypeKind::Class;
-        p.getDataSource = [get](const Component& c) { return std::invoke(get, static_cast<const C&>(c)); };
-        p.setDataSource = [set](Component& c, DataSource* v) { std::invoke(set, static_cast<C&>(c), v); };
         info_.add(std::move(p));
         return *this;
     }

@@ -24,7 +24,7 @@ bool DataSetRowSource::setText(int row, int field, const std::string& text) {
 }
 
 CORVANE_DEFINE_CLASS(DBGrid, "TDBGrid", Control,
-    p.dataSource("DataSource", &DBGrid::dataSource, &DBGrid::setDataSource)
+    p.object("DataSource", &DBGrid::dataSource, &DBGrid::setDataSource)
         .boolean("ReadOnly", &DBGrid::readOnly, &DBGrid::setReadOnly)
         .set("Options", {"dgEditing", "dgTitles", "dgIndicator", "dgColumnResize", "dgColLines", "dgRowLines",
                          "dgTabs", "dgRowSelect", "dgAlwaysShowSelection", "dgConfirmDelete", "dgCancelOnExit",

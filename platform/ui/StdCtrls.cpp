@@ -8,8 +8,8 @@
 
 namespace corvane::ui {
 
-#define CORVANE_DATA_PROPS(Class)                                           \
-    p.dataSource("DataSource", &Class::dataSource, &Class::setDataSource)   \
+#define CORVANE_DATA_PROPS(Class)                                       \
+    p.object("DataSource", &Class::dataSource, &Class::setDataSource) \
         .str("DataField", &Class::dataField, &Class::setDataField)
 
 static const std::vector<std::string> kAlignments{"taLeftJustify", "taRightJustify", "taCenter"};
