@@ -20,7 +20,7 @@
 #include "lang/LangCommon.h"
 #include "lang/TranslatorU.h"
 #include "platform/core/Variant.h"
-#include "platform/ui/Component.h"
+#include "platform/ui/ComponentModel.h"
 #include "platform/ui/DialogService.h"
 
 namespace corvane::ui {

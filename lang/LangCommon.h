@@ -13,7 +13,7 @@
 
 #include <pugixml.hpp>
 
-#include "platform/ui/Component.h"
+#include "platform/ui/ComponentModel.h"
 
 namespace corvane::lang {
 

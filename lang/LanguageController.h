@@ -23,7 +23,7 @@
 
 #include "lang/LangCommon.h"
 #include "platform/core/Exceptions.h"
-#include "platform/ui/Component.h"
+#include "platform/ui/ComponentModel.h"
 #include "platform/ui/Control.h"
 
 namespace corvane::lang {

@@ -16,7 +16,7 @@ namespace {
 using namespace doubles;
 using testp01::TestP01Form;
 
-std::unique_ptr<ControlledForm> newTestForm() { return std::make_unique<TestP01Form>(); }
+ui::ComponentPtr<ControlledForm> newTestForm() { return ui::makeComponent<TestP01Form>(); }
 
 const char* const kHostTooOld = "CorvaneWorkCenter version too old,please update.";
 const char* const kProgramTooOld = "This program's version is too old, please update.";
@@ -199,9 +199,9 @@ TEST_F(ControllerTest, EventsRelayAfterTheFormsOwnHandlersAndHooksAreInstalledOn
     EXPECT_EQ(form()->log(), (std::vector<std::string>{"show", "event 272", "front", "hide", "event 288"}));
 
     form()->log().clear();
-    form()->setWindowState(WindowState::wsMinimized);
+    form()->setWindowState(ui::WindowState::wsMinimized);
     controller->SetFormVisible(1);
-    EXPECT_EQ(form()->windowState(), WindowState::wsNormal);
+    EXPECT_EQ(form()->windowState(), ui::WindowState::wsNormal);
 
     // The person closes the window; the form asks to be freed.
     form()->log().clear();
@@ -214,6 +214,21 @@ TEST_F(ControllerTest, EventsRelayAfterTheFormsOwnHandlersAndHooksAreInstalledOn
     EXPECT_EQ(controller->GetFormHandle(), 0);
     EXPECT_EQ(events, (std::vector<std::int32_t>{272, 288, 272, 320, 304}));
     EXPECT_EQ(controller->ResultCode, 1);  // set by the form's close handler
+}
+
+TEST_F(ControllerTest, TheHooksAreHandlersOfTheFormsPublishedEvents) {
+    execute();
+    // Taken off and put back by name, as any event's handler.
+    const MethodRef shown = form()->methodProp("OnShow");
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(form()->setMethodProp("OnShow", MethodRef()));
+    controller->SetFormVisible(-1);
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(form()->setMethodProp("OnShow", shown));
+    controller->SetFormVisible(0);
+    controller->SetFormVisible(-1);
+    EXPECT_EQ(events, (std::vector<std::int32_t>{heHidden, heShown}));
+    EXPECT_EQ(form()->log(), (std::vector<std::string>{"front", "hide", "event 288", "show", "event 272", "front"}));
 }
 
 TEST_F(ControllerTest, FreeFormClosesUnlessSilent) {
@@ -230,7 +245,6 @@ TEST_F(ControllerTest, FreeFormClosesUnlessSilent) {
         execute();
         form()->ResultValue = "R";
         std::vector<std::string> log;
-        form()->OnReleaseRequest = nullptr;
         TestP01Form* f = form();
         f->onDeleted = [&log, f] { log = f->log(); };
         controller->FreeForm(c.silent);
@@ -386,16 +400,16 @@ TEST_F(ControllerTest, TheHostsApplicationObjectReachesTheForm) {
     ui::Application application;
     controller->SetApplication(&application);  // before Execute, as the host does
     execute();
-    EXPECT_EQ(form()->window().application(), &application);
+    EXPECT_EQ(form()->application(), &application);
     controller->SetFormVisible(-1);
-    EXPECT_EQ(application.activeForm(), &form()->window());
+    EXPECT_EQ(application.activeForm(), form());
     controller->SetFormVisible(0);
     EXPECT_EQ(application.activeForm(), nullptr);
 
     // Handed over later, it still reaches the form.
     ui::Application later;
     controller->SetApplication(&later);
-    EXPECT_EQ(form()->window().application(), &later);
+    EXPECT_EQ(form()->application(), &later);
     controller->FreeForm(true);
 }
 

@@ -32,20 +32,15 @@
 #include "host/BrokerOwner.h"
 #include "host/Brokers.h"
 #include "host/ControlledForm.h"
-#include "platform/db/DataSet.h"
-#include "platform/db/DataSource.h"
 #include "lang/CodeConverter.h"
 #include "lang/LanguageController.h"
-#include "platform/ui/Form.h"
 
 namespace corvane::testp01 {
 
-// The test program's window class: its language files are named after it.
-class TfrmTestP01 : public ui::Form {
-    CORVANE_COMPONENT()
-};
-
+// The test program's window, of class "TfrmTestP01" (its language files
+// are named after it).
 class TestP01Form : public host::ControlledForm, public host::BrokerOwner {
+    CORVANE_COMPONENT()
 public:
     TestP01Form();
     ~TestP01Form() override;
@@ -58,7 +53,7 @@ public:
     // The form's own close handler raises (a refused close).
     bool closeRaises = false;
     // Close action the form's own close handler chooses.
-    host::CloseAction ownCloseAction = host::CloseAction::caFree;
+    ui::CloseAction ownCloseAction = ui::CloseAction::caFree;
     // Runs inside showModal, as the person using the window (default: closes it).
     std::function<void(TestP01Form&)> duringModal;
     // Destroyed forms report here (tests watch the lifetime).
@@ -68,17 +63,13 @@ public:
     host::TBrokers& broker() override { return broker_; }
     bool Initialize(const Variant& params) override;
     void UpdateEditState() override;
-    bool visible() const override { return visible_; }
-    void setVisible(bool visible) override;
-    host::WindowState windowState() const override { return windowState_; }
-    void setWindowState(host::WindowState state) override { windowState_ = state; }
     void bringToFront() override { log_.push_back("front"); }
     std::int64_t windowHandle() override;
-    int showModal() override;
-    void close() override;
     void setDialogService(ui::DialogService* service) override { dialogs_ = service; }
-    void setApplication(ui::Application* application) override;
     void processMessages() override;
+    // The person using the window acts inside (duringModal); the host's
+    // modal loop is not needed.
+    int showModal() override;
     bool scriptCommand(std::string_view command, std::string_view argument,
                        std::vector<std::string>& output) override;
 
@@ -92,8 +83,6 @@ public:
 
     void post(std::function<void()> message) { posted_.push_back(std::move(message)); }
     std::string caption_;
-    // The window a person sees.
-    ui::Form& window() { return *window_; }
 
 private:
     void buildWindow();
@@ -102,7 +91,7 @@ private:
     void fillWindow();
     template <class T>
     T& make(const std::string& name, ui::Control* parent) {
-        T& control = window_->create<T>();
+        T& control = create<T>();
         control.setName(name);
         control.setParent(parent);
         return control;
@@ -112,17 +101,10 @@ private:
     EditT& labelledEdit(const std::string& name, const char* caption, ui::Control& parent, int top);
 
     std::int64_t handle_ = 0;
-    bool visible_ = false;
-    host::WindowState windowState_ = host::WindowState::wsNormal;
     ui::DialogService* dialogs_ = nullptr;
     std::deque<std::function<void()>> posted_;
     std::vector<std::string> log_;
     host::TBrokers broker_{this};
-    // The note record the data-aware edits show: NOTE (text) and QTY (a
-    // whole number, so that typed text can be refused).
-    DataSet note_{"cdsNote"};
-    DataSource noteSource_{"dsNote"};
-    ui::ComponentPtr<TfrmTestP01> window_;
     lang::TCodeConverter* converter_ = nullptr;
     lang::TQvLangController* langController_ = nullptr;
     bool converted_ = false;
