@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/AsciiText.h"
+
 namespace corvane {
 
 CORVANE_DEFINE_CLASS(ExtPageControl, "TExtPageControl", ui::PageControl, p.event("OnDrawTab", &ExtPageControl::OnDrawTab))
@@ -33,8 +35,8 @@ bool ExtPageControl::drawTab(int tabIndex, bool active, const ui::Rect& rect, Ta
 
 void FirstControlsOfPages(const ui::PageControl& pages, std::vector<std::string>& names, ui::Control*& last) {
     int count = pages.pageCount();
-    if (count > 0 && ui::sameText(pages.page(count - 1)->name(), "TbsBrowse")) --count;
-    if (count > 0 && ui::sameText(pages.page(count - 1)->name(), "TbsUDF")) --count;
+    if (count > 0 && equalsIgnoringAsciiCase(pages.page(count - 1)->name(), "TbsBrowse")) --count;
+    if (count > 0 && equalsIgnoringAsciiCase(pages.page(count - 1)->name(), "TbsUDF")) --count;
     count = std::min(count, 16);
     for (int i = 0; i < count; ++i) {
         ui::Control* best = nullptr;

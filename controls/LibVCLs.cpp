@@ -3,15 +3,13 @@
 #include <algorithm>
 
 #include "platform/core/AsciiText.h"
-#include "platform/ui/ClassInfo.h"
+#include "platform/component/ClassInfo.h"
 
 namespace corvane {
 
-using ui::TypeKind;
-
 namespace {
 
-const ui::PropInfo* propOf(const ui::Component* object, std::string_view name) {
+const PropInfo* propOf(const Component* object, std::string_view name) {
     return object && !name.empty() ? object->findProp(name) : nullptr;
 }
 
@@ -32,66 +30,58 @@ std::vector<std::string> splitAt(const std::string& list, char separator) {
 
 // Calls fn for every component of owner bound to the field (any case).
 template <class Fn>
-void forBoundComponents(ui::Component* owner, const std::string& field, Fn&& fn) {
+void forBoundComponents(Component* owner, const std::string& field, Fn&& fn) {
     for (int i = 0; i < owner->componentCount(); ++i) {
-        ui::Component* c = owner->component(i);
-        if (c->propKind("DataField") == TypeKind::String && ui::sameText(c->prop("DataField").toString(), field)) fn(*c);
+        Component* c = owner->component(i);
+        if (c->propKind("DataField") == TypeKind::String && equalsIgnoringAsciiCase(c->prop("DataField").toString(), field)) fn(*c);
     }
 }
 
 }  // namespace
 
-std::string GetStrPropByName(const ui::Component* object, std::string_view name) {
-    const ui::PropInfo* p = propOf(object, name);
+std::string GetStrPropByName(const Component* object, std::string_view name) {
+    const PropInfo* p = propOf(object, name);
     if (!p || (p->kind != TypeKind::String && p->kind != TypeKind::Char)) return {};
     return object->prop(name).toString();
 }
 
-void SetStrPropByName(ui::Component* object, std::string_view name, const std::string& text) {
-    const ui::PropInfo* p = propOf(object, name);
+void SetStrPropByName(Component* object, std::string_view name, const std::string& text) {
+    const PropInfo* p = propOf(object, name);
     if (p && p->kind == TypeKind::String) object->setProp(name, Variant(text));
 }
 
-std::int64_t GetOrdPropByName(const ui::Component* object, std::string_view name) {
-    const ui::PropInfo* p = propOf(object, name);
+std::int64_t GetOrdPropByName(const Component* object, std::string_view name) {
+    const PropInfo* p = propOf(object, name);
     if (!p || !isOrdinal(p->kind)) return 0;
     return object->prop(name).toInt();
 }
 
-void SetOrdPropByName(ui::Component* object, std::string_view name, std::int64_t value) {
-    const ui::PropInfo* p = propOf(object, name);
+void SetOrdPropByName(Component* object, std::string_view name, std::int64_t value) {
+    const PropInfo* p = propOf(object, name);
     if (p && isOrdinal(p->kind)) object->setProp(name, Variant(static_cast<long long>(value)));
 }
 
-ui::Component* GetObjectPropByName(const ui::Component* object, std::string_view name) {
+Component* GetObjectPropByName(const Component* object, std::string_view name) {
     return object && !name.empty() ? object->objectProp(name) : nullptr;
 }
 
-void SetObjectPropByName(ui::Component* object, std::string_view name, ui::Component* value) {
+void SetObjectPropByName(Component* object, std::string_view name, Component* value) {
     if (object && !name.empty()) object->setObjectProp(name, value);
 }
 
-DataSource* GetDataSourcePropByName(const ui::Component* object, std::string_view name) {
-    return object && !name.empty() ? object->dataSourceProp(name) : nullptr;
+MethodRef GetMethodPropByName(const Component* object, std::string_view name) {
+    return object && !name.empty() ? object->methodProp(name) : MethodRef();
 }
 
-void SetDataSourcePropByName(ui::Component* object, std::string_view name, DataSource* value) {
-    if (object && !name.empty()) object->setDataSourceProp(name, value);
-}
-
-ui::MethodRef GetMethodPropByName(const ui::Component* object, std::string_view name) {
-    return object && !name.empty() ? object->methodProp(name) : ui::MethodRef();
-}
-
-void SetMethodPropByName(ui::Component* object, std::string_view name, const ui::MethodRef& handler) {
+void SetMethodPropByName(Component* object, std::string_view name, const MethodRef& handler) {
     if (object && !name.empty()) object->setMethodProp(name, handler);
 }
 
-bool HasPropByName(const ui::Component* object, std::string_view name) {
+bool HasPropByName(const Component* object, std::string_view name) {
     return object && !name.empty() && object->hasProp(name);
 }
 
-int GetPropKindByName(const ui::Component* object, std::string_view name) {
+int GetPropKindByName(const Component* object, std::string_view name) {
     return object && !name.empty() ? static_cast<int>(object->propKind(name)) : 0;
 }
 
@@ -102,6 +92,24 @@ const std::vector<std::string>& dataSetEventNames() {
     return names;
 }
 
+namespace {
+
+// Records the published event of the component, then clears it; false
+// when the component has no such event.
+bool takeEvent(Component& component, const std::string& name, bool onDataSource, SavedEvents& saved) {
+    if (component.propKind(name) != TypeKind::Method) return false;
+    saved.entries.push_back({name, component.methodProp(name), onDataSource});
+    component.setMethodProp(name, MethodRef());
+    return true;
+}
+
+void putBack(Component& component, const SavedEvents& saved, bool onDataSource) {
+    for (const auto& entry : saved.entries)
+        if (entry.onDataSource == onDataSource) component.setMethodProp(entry.name, entry.handler);
+}
+
+}  // namespace
+
 SavedEvents SaveDataSetEvents(DataSet* dataSet) { return SaveNamedEvents(dataSet, dataSetEventNames()); }
 
 void RestoreDataSetEvents(DataSet* dataSet, const SavedEvents& saved) { RestoreNamedEvents(dataSet, saved); }
@@ -109,36 +117,26 @@ void RestoreDataSetEvents(DataSet* dataSet, const SavedEvents& saved) { RestoreN
 SavedEvents SaveNamedEvents(DataSet* dataSet, const std::vector<std::string>& names) {
     SavedEvents saved;
     if (!dataSet) return saved;
-    for (const std::string& name : names) {
-        if (!dataSet->events().has(name)) continue;
-        saved.entries.push_back({name, dataSet->events().get(name), false});
-        dataSet->events().set(name, EventHandler());
-    }
+    for (const std::string& name : names) takeEvent(*dataSet, name, false, saved);
     return saved;
 }
 
 void RestoreNamedEvents(DataSet* dataSet, const SavedEvents& saved) {
-    if (!dataSet) return;
-    for (const auto& entry : saved.entries)
-        if (!entry.onDataSource && dataSet->events().has(entry.name)) dataSet->events().set(entry.name, entry.handler);
+    if (dataSet) putBack(*dataSet, saved, false);
 }
 
 SavedEvents SaveSourceEvents(DataSource* source) {
     SavedEvents saved;
     if (!source) return saved;
     saved = SaveDataSetEvents(source->dataSet());
-    for (const char* name : {"OnDataChange", "OnStateChange"}) {
-        saved.entries.push_back({name, source->events().get(name), true});
-        source->events().set(name, EventHandler());
-    }
+    for (const char* name : {"OnDataChange", "OnStateChange"}) takeEvent(*source, name, true, saved);
     return saved;
 }
 
 void RestoreSourceEvents(DataSource* source, const SavedEvents& saved) {
     if (!source) return;
     RestoreNamedEvents(source->dataSet(), saved);
-    for (const auto& entry : saved.entries)
-        if (entry.onDataSource) source->events().set(entry.name, entry.handler);
+    putBack(*source, saved, true);
 }
 
 bool ForceFieldText(Field* field, const std::string& text, bool asEditText) {
@@ -159,13 +157,13 @@ bool ForceFieldText(Field* field, const std::string& text, bool asEditText) {
     return true;
 }
 
-void ColorFieldControls(ui::Component* owner, const std::string& fields, char separator, ui::Color color) {
+void ColorFieldControls(Component* owner, const std::string& fields, char separator, ui::Color color) {
     if (!owner) return;
     const bool keyColour = color == ui::rgb(0, 200, 200);
     for (const std::string& part : splitAt(fields, separator)) {
         const std::string name = trimmedCopy(part);
         if (name.empty()) break;
-        forBoundComponents(owner, name, [&](ui::Component& c) {
+        forBoundComponents(owner, name, [&](Component& c) {
             const bool keepsItsColour =
                 c.isA("TDBComboBox") || c.isA("TDBRadioGroup") || c.isA("TDBCheckBox") || c.isA("TFDbCheckBox");
             if (!keepsItsColour || keyColour) c.setProp("Color", Variant(static_cast<long long>(color)));
@@ -173,13 +171,13 @@ void ColorFieldControls(ui::Component* owner, const std::string& fields, char se
     }
 }
 
-void EnableFieldControls(ui::Component* form, const std::string& fields, char separator, bool enabled) {
+void EnableFieldControls(Component* form, const std::string& fields, char separator, bool enabled) {
     if (!form) return;
     for (const std::string& part : splitAt(fields, separator)) {
         const std::string entry = trimmedCopy(part);
         const std::string name = trimmedCopy(entry.substr(0, entry.find(' ')));
         if (name.empty()) continue;
-        forBoundComponents(form, name, [&](ui::Component& c) { c.setProp("Enabled", Variant(enabled)); });
+        forBoundComponents(form, name, [&](Component& c) { c.setProp("Enabled", Variant(enabled)); });
     }
 }
 

@@ -15,36 +15,35 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
-#include "platform/ui/Component.h"
+#include "platform/component/Component.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Grids.h"
 
 namespace corvane {
 
 // ---- published properties by name
-std::string GetStrPropByName(const ui::Component* object, std::string_view name);
-void SetStrPropByName(ui::Component* object, std::string_view name, const std::string& text);
+std::string GetStrPropByName(const Component* object, std::string_view name);
+void SetStrPropByName(Component* object, std::string_view name, const std::string& text);
 // Ordinal properties (integers, enumerations, sets as bit masks); 0 when missing.
-std::int64_t GetOrdPropByName(const ui::Component* object, std::string_view name);
-void SetOrdPropByName(ui::Component* object, std::string_view name, std::int64_t value);
-// Object properties; none when missing.
-ui::Component* GetObjectPropByName(const ui::Component* object, std::string_view name);
-void SetObjectPropByName(ui::Component* object, std::string_view name, ui::Component* value);
-DataSource* GetDataSourcePropByName(const ui::Component* object, std::string_view name);
-void SetDataSourcePropByName(ui::Component* object, std::string_view name, DataSource* value);
+std::int64_t GetOrdPropByName(const Component* object, std::string_view name);
+void SetOrdPropByName(Component* object, std::string_view name, std::int64_t value);
+// Object properties (data sources, data sets, fonts, ...); none when missing.
+Component* GetObjectPropByName(const Component* object, std::string_view name);
+void SetObjectPropByName(Component* object, std::string_view name, Component* value);
 // Event handlers; empty when missing.
-ui::MethodRef GetMethodPropByName(const ui::Component* object, std::string_view name);
-void SetMethodPropByName(ui::Component* object, std::string_view name, const ui::MethodRef& handler);
-bool HasPropByName(const ui::Component* object, std::string_view name);
-// The property's kind (ui::TypeKind as a number), 0 when missing.
-int GetPropKindByName(const ui::Component* object, std::string_view name);
+MethodRef GetMethodPropByName(const Component* object, std::string_view name);
+void SetMethodPropByName(Component* object, std::string_view name, const MethodRef& handler);
+bool HasPropByName(const Component* object, std::string_view name);
+// The property's kind (TypeKind as a number), 0 when missing.
+int GetPropKindByName(const Component* object, std::string_view name);
 
 // ---- event suspension
-// Handlers taken off a data set (and its data source), to be put back.
+// Handlers taken off a data set (and its data source) by their published
+// names, to be put back.
 struct SavedEvents {
     struct Entry {
         std::string name;
-        EventHandler handler;
+        MethodRef handler;
         bool onDataSource = false;  // "OnDataChange" / "OnStateChange" of the data source
     };
     std::vector<Entry> entries;
@@ -59,7 +58,7 @@ SavedEvents SaveSourceEvents(DataSource* source);
 void RestoreSourceEvents(DataSource* source, const SavedEvents& saved);
 SavedEvents SaveDataSetEvents(DataSet* dataSet);
 void RestoreDataSetEvents(DataSet* dataSet, const SavedEvents& saved);
-// For each name that is an event of the data set: record and clear it.
+// For each name that is a published event of the data set: record and clear it.
 SavedEvents SaveNamedEvents(DataSet* dataSet, const std::vector<std::string>& names);
 // Puts back every recorded handler whose event still exists.
 void RestoreNamedEvents(DataSet* dataSet, const SavedEvents& saved);
@@ -90,10 +89,10 @@ bool ForceFieldText(Field* field, const std::string& text, bool asEditText);
 // name ends the list), every component of owner whose "DataField" equals
 // it (any case) gets its "Color"; data-aware combo boxes, data radio groups
 // and data check boxes only when the colour is RGB(0, 200, 200).
-void ColorFieldControls(ui::Component* owner, const std::string& fields, char separator, ui::Color color);
+void ColorFieldControls(Component* owner, const std::string& fields, char separator, ui::Color color);
 // For every entry of the list (the part before its first blank, trimmed),
 // every component of form whose "DataField" equals it gets "Enabled".
-void EnableFieldControls(ui::Component* form, const std::string& fields, char separator, bool enabled);
+void EnableFieldControls(Component* form, const std::string& fields, char separator, bool enabled);
 
 // Widens the visible columns of an active grid to fill its client width,
 // or widens the grid's parent when the columns are already wider.

@@ -29,12 +29,9 @@ public:
     virtual std::string uiCodePage() const { return "936"; }
     virtual std::string sysCodePage() const { return "936"; }
     virtual int uiConvertMode() const { return 0; }
-    // Simplified/traditional conversion of GBK texts. The conversion tables
-    // are not part of the module yet, so the defaults pass texts through.
-    virtual std::string gbToBig5(const std::string& text) const { return text; }
-    virtual std::string big5ToGb(const std::string& text) const { return text; }
-    // Design-time text to the interface code page.
-    virtual std::string toUI(const std::string& text) const { return text; }
+    // Design-time text to the interface code page, as the form's converter
+    // does it: BIG5 to GB in mode 1, GB to BIG5 in mode 2.
+    virtual std::string toUI(const std::string& text) const;
 
     // Element n of the form's rights set.
     virtual bool hasRight(int /*element*/) const { return false; }

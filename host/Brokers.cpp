@@ -9,6 +9,7 @@
 #include "config/LibStrs.h"
 #include "host/HostContract.h"
 #include "host/MessageFormat.h"
+#include "lang/LanguageConvert.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogService.h"
 
@@ -176,12 +177,24 @@ std::string TBrokers::GetMessageText(std::string_view type, std::string_view cod
     return host::HostObject(HostObject).getMessage(type, code);
 }
 
-std::string TBrokers::convertForUI(const std::string& text) const {
-    switch (owner_->uiConvertMode()) {
-    case 1: return owner_->big5ToGb(text);
-    case 2: return owner_->gbToBig5(text);
+namespace {
+
+// A text for an interface of the conversion mode: BIG5 to GB in mode 1,
+// GB to BIG5 in mode 2, as it is otherwise.
+std::string convertedForMode(int mode, const std::string& text) {
+    switch (mode) {
+    case 1: return lang::Big5ToGBStr(text);
+    case 2: return lang::GBToBig5Str(text);
     default: return text;
     }
+}
+
+}  // namespace
+
+std::string BrokerOwner::toUI(const std::string& text) const { return convertedForMode(uiConvertMode(), text); }
+
+std::string TBrokers::convertForUI(const std::string& text) const {
+    return convertedForMode(owner_->uiConvertMode(), text);
 }
 
 int TBrokers::ShowMsg(std::string_view type, std::string_view code, int defaultButton, bool abortOnCancel,
@@ -204,7 +217,7 @@ int TBrokers::ShowMsg(std::string_view type, std::string_view code, int defaultB
     for (ui::MsgDlgBtn button : ui::buttonsInOrder(shape.buttons)) {
         if (owner_->uiCodePage() == "437") break;
         std::string caption = ButtonCaption(buttonName(button));
-        if (owner_->uiConvertMode() == 2) caption = owner_->gbToBig5(caption);
+        if (owner_->uiConvertMode() == 2) caption = lang::GBToBig5Str(caption);
         request.buttonCaptions.emplace_back(button, caption);
     }
     // The default button is the one named by the caller's index; a dialog

@@ -15,11 +15,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/ControlledForm.h"
 #include "platform/core/Variant.h"
+#include "platform/ui/Form.h"
 
 namespace corvane::ui {
-class Application;
 class DialogService;
 }
 
@@ -66,10 +65,11 @@ public:
     // key function, so the host that only calls it gets its own type
     // information (the module's stays hidden inside the module).
     /* 11 */ virtual void DoCreated() { NotifyHost(heCreated); }
-    /* 12 */ virtual void DoFormShow(ControlledForm&) { NotifyHost(heShown); }
-    /* 13 */ virtual void DoFormHide(ControlledForm&) { NotifyHost(heHidden); }
-    /* 14 */ virtual void DoFormDestroy(ControlledForm&) { NotifyHost(heDestroying); }
-    /* 15 */ virtual void DoFormClose(ControlledForm&, CloseAction&) { NotifyHost(heClosing); }
+    // Slots 12 to 15 are the form's show, hide, destroy and close handlers.
+    /* 12 */ virtual void DoFormShow(ui::Component* /*sender*/) { NotifyHost(heShown); }
+    /* 13 */ virtual void DoFormHide(ui::Component* /*sender*/) { NotifyHost(heHidden); }
+    /* 14 */ virtual void DoFormDestroy(ui::Component* /*sender*/) { NotifyHost(heDestroying); }
+    /* 15 */ virtual void DoFormClose(ui::Component* /*sender*/, ui::CloseAction& /*action*/) { NotifyHost(heClosing); }
     /* 16 */ virtual void NotifyHost(std::int32_t eventCode) {
         if (OnHostEvent) OnHostEvent(eventCode, *this);
     }

@@ -12,7 +12,7 @@
 namespace corvane::host {
 
 using ControllerClass = std::unique_ptr<TDLLBaseController> (*)();
-using FormClass = std::unique_ptr<ControlledForm> (*)();
+using FormClass = ui::ComponentPtr<ControlledForm> (*)();
 
 // Plain function pointers: constant-initialised, so a registration made
 // by another unit's initialisation is never overwritten.

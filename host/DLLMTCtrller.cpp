@@ -77,8 +77,6 @@ TDLLMTCtrller::~TDLLMTCtrller() {
     } catch (const std::exception& error) {
         WriteAlertLog("DLLMTCtrller", std::string("destroying the form failed: ") + error.what());
     }
-    form_ = nullptr;
-    ownedForm_.reset();
 }
 
 // ------------------------------------------------------------- operations
@@ -93,7 +91,7 @@ void TDLLMTCtrller::SetFormVisible(std::int16_t show) {
     if (!form_) return;
     form_->setVisible(show != 0);
     if (show != 0 && form_) {
-        if (form_->windowState() == WindowState::wsMinimized) form_->setWindowState(WindowState::wsNormal);
+        if (form_->windowState() == ui::WindowState::wsMinimized) form_->setWindowState(ui::WindowState::wsNormal);
         form_->bringToFront();
     }
 }
@@ -160,8 +158,8 @@ void TDLLMTCtrller::ShowModalForm(Variant& result) {
 void TDLLMTCtrller::FreeForm(bool silent) {
     if (!form_ || form_->destroying()) return;
     if (!silent) {
-        CloseAction action = CloseAction::caHide;
-        DoFormClose(*form_, action);  // the action is not used: the form goes anyway
+        ui::CloseAction action = ui::CloseAction::caHide;
+        DoFormClose(form_, action);  // the action is not used: the form goes anyway
     }
     if (form_) destroyForm();
 }
@@ -177,28 +175,31 @@ bool TDLLMTCtrller::IsFormFreed() { return form_ == nullptr; }
 
 // ------------------------------------------------------------ form events
 
-void TDLLMTCtrller::DoFormShow(ControlledForm& sender) {
-    if (savedShow_) savedShow_(sender);
+void TDLLMTCtrller::DoFormShow(ui::Component* sender) {
+    savedShow_(sender);
     NotifyHost(heShown);
 }
 
-void TDLLMTCtrller::DoFormHide(ControlledForm& sender) {
-    if (savedHide_) savedHide_(sender);
+void TDLLMTCtrller::DoFormHide(ui::Component* sender) {
+    savedHide_(sender);
     NotifyHost(heHidden);
 }
 
-void TDLLMTCtrller::DoFormDestroy(ControlledForm& sender) {
-    if (form_) {
-        ResultCode = form_->ResultCode;
-        ResultValue = form_->ResultValue;
-        if (savedDestroy_) savedDestroy_(sender);
-        NotifyHost(heDestroying);
-    }
-    form_ = nullptr;
+void TDLLMTCtrller::DoFormDestroy(ui::Component* sender) {
+    // The reference goes last, also when a handler raises.
+    struct Forget {
+        ControlledForm*& form;
+        ~Forget() { form = nullptr; }
+    } forget{form_};
+    if (!form_) return;
+    ResultCode = form_->ResultCode;
+    ResultValue = form_->ResultValue;
+    savedDestroy_(sender);
+    NotifyHost(heDestroying);
 }
 
-void TDLLMTCtrller::DoFormClose(ControlledForm& sender, CloseAction& action) {
-    if (savedClose_) savedClose_(sender, action);
+void TDLLMTCtrller::DoFormClose(ui::Component* sender, ui::CloseAction& action) {
+    savedClose_(sender, action);
     NotifyHost(heClosing);
 }
 
@@ -211,13 +212,12 @@ void TDLLMTCtrller::SetDialogService(ui::DialogService* service) {
 
 void TDLLMTCtrller::SetApplication(ui::Application* application) {
     application_ = application;
-    if (form_) form_->setApplication(application);
+    if (form_ && application && form_->application() != application) application->adoptForm(*form_);
 }
 
 void TDLLMTCtrller::ProcessMessages() {
     if (form_) form_->processMessages();
-    if (releasePending_ && form_) destroyForm();
-    releasePending_ = false;
+    if (form_ && form_->releaseRequested()) destroyForm();
 }
 
 bool TDLLMTCtrller::ScriptCommand(std::string_view command, std::string_view argument,
@@ -248,20 +248,21 @@ void TDLLMTCtrller::createForm() {
     ownedForm_ = frmRadicalClass();
     form_ = ownedForm_.get();
     hooked_ = false;
-    releasePending_ = false;
-    form_->OnReleaseRequest = [this] { releasePending_ = true; };
     form_->setDialogService(dialogs_);
-    if (application_) form_->setApplication(application_);
+    if (application_) application_->adoptForm(*form_);
     form_->ModulePath = moduleFileName();
 }
 
 void TDLLMTCtrller::registerServerObjects() {
-    // This binary's own registry (the host has another): the server objects
-    // the module creates "on this machine" reach the host's application
-    // server over TCP.
-    ServerEndpoint endpoint;
-    if (!host::HostObject(HostObject).serverEndpoint(endpoint)) return;
-    com::registerRemoteServerObjects(com::ProgIdRegistry::instance(), endpoint);
+    // This binary's own registry (the host has another): when the client
+    // profile names this machine, the server objects the module creates
+    // "on this machine" reach the local application server over loopback.
+    // Wherever it is, they sign in with the ticket of the host's login.
+    com::setServerSignIn(host::HostObject(HostObject).serverSignIn());
+    AppServerLocation server = appServerLocation();
+    if (!server.isLocal() || server.port < 1 || server.port > 65535) return;
+    com::registerRemoteServerObjects(com::ProgIdRegistry::instance(), server.address,
+                                     static_cast<std::uint16_t>(server.port));
 }
 
 void TDLLMTCtrller::checkHostVersion() {
@@ -282,27 +283,34 @@ void TDLLMTCtrller::checkHostVersion() {
 }
 
 void TDLLMTCtrller::hookFormEvents() {
-    savedShow_ = std::move(form_->OnShow);
-    form_->OnShow = [this](ControlledForm& sender) { DoFormShow(sender); };
-    savedHide_ = std::move(form_->OnHide);
-    form_->OnHide = [this](ControlledForm& sender) { DoFormHide(sender); };
-    savedDestroy_ = std::move(form_->OnDestroy);
-    form_->OnDestroy = [this](ControlledForm& sender) { DoFormDestroy(sender); };
-    savedClose_ = std::move(form_->OnClose);
-    form_->OnClose = [this](ControlledForm& sender, CloseAction& action) { DoFormClose(sender, action); };
+    savedShow_.assign(form_->OnShow.ref());
+    form_->OnShow = [this](ui::Component* sender) { DoFormShow(sender); };
+    savedHide_.assign(form_->OnHide.ref());
+    form_->OnHide = [this](ui::Component* sender) { DoFormHide(sender); };
+    savedDestroy_.assign(form_->OnDestroy.ref());
+    form_->OnDestroy = [this](ui::Component* sender) { DoFormDestroy(sender); };
+    savedClose_.assign(form_->OnClose.ref());
+    form_->OnClose = [this](ui::Component* sender, ui::CloseAction& action) { DoFormClose(sender, action); };
     hooked_ = true;
 }
 
 void TDLLMTCtrller::destroyForm() {
-    std::unique_ptr<ControlledForm> doomed = std::move(ownedForm_);
-    if (doomed) doomed->beginDestroy();  // the hooked handler clears the reference
+    // The form goes even when one of its destruction handlers raises.
+    struct Forget {
+        TDLLMTCtrller& controller;
+        ~Forget() { controller.forgetForm(); }
+    } forget{*this};
+    // Freeing runs OnDestroy, whose hooked handler clears the reference.
+    if (ControlledForm* doomed = ownedForm_.release()) doomed->free();
+}
+
+void TDLLMTCtrller::forgetForm() {
     form_ = nullptr;
     hooked_ = false;
-    releasePending_ = false;
-    savedShow_ = nullptr;
-    savedHide_ = nullptr;
-    savedDestroy_ = nullptr;
-    savedClose_ = nullptr;
+    savedShow_.clear();
+    savedHide_.clear();
+    savedDestroy_.clear();
+    savedClose_.clear();
 }
 
 void TDLLMTCtrller::showPlainMessage(const std::string& text) {

@@ -5,8 +5,7 @@
 // hide, destroy and close events (once per form) and relays them to the
 // host after the form's own handlers.
 
-#include <memory>
-
+#include "host/ControlledForm.h"
 #include "host/DLLBaseCtrller.h"
 
 namespace corvane::host {
@@ -27,10 +26,10 @@ public:
     void FreeForm(bool silent) override;
     std::int32_t GetSessionInfo(Variant& info) override;
     bool IsFormFreed() override;
-    void DoFormShow(ControlledForm& sender) override;
-    void DoFormHide(ControlledForm& sender) override;
-    void DoFormDestroy(ControlledForm& sender) override;
-    void DoFormClose(ControlledForm& sender, CloseAction& action) override;
+    void DoFormShow(ui::Component* sender) override;
+    void DoFormHide(ui::Component* sender) override;
+    void DoFormDestroy(ui::Component* sender) override;
+    void DoFormClose(ui::Component* sender, ui::CloseAction& action) override;
     void SetDialogService(ui::DialogService* service) override;
     void ProcessMessages() override;
     bool ScriptCommand(std::string_view command, std::string_view argument,
@@ -46,18 +45,18 @@ private:
     void registerServerObjects();
     void hookFormEvents();
     void destroyForm();
+    void forgetForm();
     void showPlainMessage(const std::string& text);
 
     // The form reference and the form's own handlers before hooking.
     ControlledForm* form_ = nullptr;
-    FormNotifyEvent savedShow_;
-    FormNotifyEvent savedHide_;
-    FormNotifyEvent savedDestroy_;
-    FormCloseEvent savedClose_;
+    ui::NotifyEvent savedShow_;
+    ui::NotifyEvent savedHide_;
+    ui::NotifyEvent savedDestroy_;
+    ui::CloseEvent savedClose_;
 
-    std::unique_ptr<ControlledForm> ownedForm_;
+    ui::ComponentPtr<ControlledForm> ownedForm_;
     bool hooked_ = false;
-    bool releasePending_ = false;
     ui::DialogService* dialogs_ = nullptr;
     ui::Application* application_ = nullptr;
 };

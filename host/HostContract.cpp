@@ -3,10 +3,31 @@
 #include <memory>
 #include <vector>
 
+#include "config/LibStrs.h"
+#include "config/TessaroINI.h"
+#include "platform/com/ProgIdRegistry.h"
+#include "platform/com/RemoteServerObjects.h"
 #include "platform/core/CodePage.h"
 #include "platform/core/Exceptions.h"
 
 namespace corvane::host {
+
+// ----------------------------------------------------------- server location
+
+bool AppServerLocation::isLocal() const { return IsLocalHost(address); }
+
+AppServerLocation appServerLocation() {
+    AppServerLocation location;
+    if (!firstServerOf(TTessaroIniC(), location.address, location.port)) location = AppServerLocation{};
+    return location;
+}
+
+DispatchRef createServerObject(const AppServerLocation& location, const std::string& progId) {
+    if (location.isLocal()) return com::createOleObject(progId);
+    if (location.address.empty() || location.port < 1 || location.port > 65535)
+        throw EOleError("no application server is set up for " + progId);
+    return createRemoteObject(com::signedInEndpoint(location.address, static_cast<std::uint16_t>(location.port)), progId);
+}
 
 namespace {
 
@@ -106,28 +127,17 @@ std::int64_t HostObject::dependencyVersion() const { return get("DependencyVersi
 
 void HostObject::connect() const { call("Connect", {}); }
 
-bool HostObject::serverEndpoint(ServerEndpoint& endpoint) const {
-    if (absent()) return false;
-    try {
-        endpoint.address = get("ServerAddress").toString();
-        std::int64_t number = get("ServerPort").toInt();
-        if (endpoint.address.empty() || number < 1 || number > 65535) return false;
-        endpoint.port = static_cast<std::uint16_t>(number);
-    } catch (const std::exception&) {
-        return false;  // a host without the members has no server to offer
-    }
-    // How to sign in there; a host that does not say offers no session.
+com::ServerSignIn HostObject::serverSignIn() const {
+    // A host that does not say offers no session.
     auto optional = [this](const char* member) {
+        if (absent()) return std::string();
         try {
             return get(member).toString();
         } catch (const std::exception&) {
             return std::string();
         }
     };
-    endpoint.ticket = optional("ServerTicket");
-    endpoint.caFile = optional("ServerCaFile");
-    endpoint.tls = optional("ServerTls") == "1";
-    return true;
+    return com::ServerSignIn{optional("ServerTicket"), optional("ServerTls") == "1", optional("ServerCaFile")};
 }
 
 std::string HostObject::getMessage(std::string_view type, std::string_view code) const {

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/com/RemoteDispatch.h"
+#include "platform/com/RemoteServerObjects.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Variant.h"
 
@@ -25,6 +25,21 @@ inline constexpr const char* kLookupServerProgId = "F2WindowS.Class1";
 inline constexpr const char* kLookupServerClassId = "{BB19C8CE-93C6-11D2-B924-0080C8938389}";
 inline constexpr int kDependencyVersion = 8000;
 inline constexpr int kDefaultServerPort = 211;
+
+// Where the application server is: the first host of the client profile's
+// host list and its port; no address (and port 211) when the profile names
+// none or cannot be read.
+struct AppServerLocation {
+    std::string address;
+    int port = kDefaultServerPort;
+    // "127.0.0.1": the server on this machine, created through the ProgID
+    // registry as a local automation server would be.
+    bool isLocal() const;
+};
+AppServerLocation appServerLocation();
+// A server object ("COPIS01S.Class1", "F2WindowS.Class1") at the location:
+// a local one through the ProgID registry, a remote one over the network.
+DispatchRef createServerObject(const AppServerLocation& location, const std::string& progId);
 
 // A late-bound object held in a variant.
 class LateBound {
@@ -93,12 +108,11 @@ public:
     using LateBound::LateBound;
     std::int64_t dependencyVersion() const;
     void connect() const;
-    // Where the host's application server is and how the module's own
-    // connections sign in there: members ServerAddress and ServerPort,
-    // and ServerTicket (the login's session ticket), ServerTls ("1": TLS on
-    // loopback too) and ServerCaFile when the host has them. False when the
-    // host has no server or does not say where it is.
-    bool serverEndpoint(ServerEndpoint& endpoint) const;
+    // How the module's own connections sign in to the application server:
+    // members ServerTicket (the session ticket of the host's login),
+    // ServerTls ("1": TLS on loopback too) and ServerCaFile; empty when the
+    // host does not say.
+    com::ServerSignIn serverSignIn() const;
     std::string getMessage(std::string_view type, std::string_view code) const;
     // Opens another program; below 0 is a failure code (-1 to -7).
     std::int64_t execWork(const Variant& caller, const Variant& param, const Variant& options, Variant& result) const;

@@ -9,7 +9,7 @@ namespace corvane::workcenter {
 std::string usageText() {
     return "usage: CorvaneWorkCenter [--user ID] [--company ID] [--company-db NAME]\n"
            "                         [--password-file FILE]\n"
-           "                         [--modules FOLDER] [--profile FILE] [--language CHS|CHT|ENG]\n"
+           "                         [--modules FOLDER] [--language CHS|CHT|ENG]\n"
            "                         [--data FOLDER] [--dependency-version N]\n"
            "                         [--server ADDRESS:PORT | --no-server] [--server-ca FILE] [--server-tls]\n"
            "                         [--script FILE|-] [PROGRAM]\n"
@@ -66,7 +66,7 @@ std::optional<Settings> parseCommandLine(const std::vector<std::string>& args, s
                 return std::nullopt;
             }
         } else if (option == "--user" || option == "--company" || option == "--company-db" ||
-                   option == "--modules" || option == "--profile" || option == "--language" ||
+                   option == "--modules" || option == "--language" ||
                    option == "--data" || option == "--script" || option == "--dependency-version" ||
                    option == "--password-file" || option == "--server-ca") {
             if (!(v = value())) return std::nullopt;
@@ -74,7 +74,6 @@ std::optional<Settings> parseCommandLine(const std::vector<std::string>& args, s
             else if (option == "--company") settings.companyId = *v;
             else if (option == "--company-db") settings.companyDb = *v;
             else if (option == "--modules") settings.moduleFolder = *v;
-            else if (option == "--profile") settings.profile = *v;
             else if (option == "--data") settings.dataFolder = *v;
             else if (option == "--script") settings.script = *v;
             else if (option == "--password-file") settings.passwordFile = *v;

@@ -1,10 +1,11 @@
 #pragma once
 
-// The work centre's command line.
+// The work centre's command line. What it leaves open comes from the
+// installation's client profile (TessaroC.ini through the registry).
 //
 //   CorvaneWorkCenter [--user ID] [--company ID] [--company-db NAME]
 //                     [--password-file FILE]
-//                     [--modules FOLDER] [--profile FILE] [--language CHS|CHT|ENG]
+//                     [--modules FOLDER] [--language CHS|CHT|ENG]
 //                     [--data FOLDER] [--dependency-version N]
 //                     [--server ADDRESS:PORT | --no-server] [--server-ca FILE] [--server-tls]
 //                     [--script FILE|-] [PROGRAM]
@@ -25,8 +26,8 @@ struct Settings {
     std::string companyId = "PRTest65";
     std::string companyDb = "PRTest65";
     std::string moduleFolder;        // where <PROGRAM>C.so files are; default: next to the executable
-    std::string profile;             // client profile file (TessaroC.ini); optional
-    std::string language;            // CHS, CHT or ENG; default from the profile, else CHS
+    std::string language;            // CHS, CHT or ENG; default from the client profile, else CHS
+    int textCodePage = 936;          // the programs' texts: 950 for a BIG5 interface
     std::string dataFolder;          // holds messages/; default: the build's data folder
     std::string serverAddress;       // the application server: --server, else the profile
     int serverPort = 0;              // 0: not given on the command line

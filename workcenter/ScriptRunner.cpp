@@ -43,7 +43,9 @@ std::string oneLine(std::string text) {
 }  // namespace
 
 ScriptRunner::ScriptRunner(Settings settings, Sink sink)
-    : sink_(std::move(sink)), center_(std::move(settings), dialogs_, [this](const std::string& line) { print(line); }) {
+    : sink_(std::move(sink)),
+      textCodePage_(settings.textCodePage),
+      center_(std::move(settings), dialogs_, [this](const std::string& line) { print(line); }) {
     dialogs_.onDialog = [this](const ui::ScriptedDialogService::Record& record) { printDialog(record); };
 }
 
@@ -61,9 +63,13 @@ void ScriptRunner::printDialog(const ui::ScriptedDialogService::Record& record) 
     } else {
         std::string type = request.messageType.empty() ? "-" : request.messageType;
         std::string code = request.messageCode.empty() ? "-" : request.messageCode;
-        print("MSG " + type + " " + code + " " + gbkToUtf8(oneLine(TrimStr(request.text))));
+        print("MSG " + type + " " + code + " " + shown(oneLine(TrimStr(request.text))));
     }
     if (!record.expected) fail("no answer was queued for this dialog");
+}
+
+std::string ScriptRunner::shown(const std::string& programText) const {
+    return utf16ToUtf8(codePageToUtf16(programText, textCodePage_));
 }
 
 bool ScriptRunner::run(std::istream& script) {
@@ -75,7 +81,7 @@ bool ScriptRunner::run(std::istream& script) {
         where_ = "line " + std::to_string(number) + ": ";
         bool ok = false;
         try {
-            ok = execute(utf8ToGbk(line.substr(start)));
+            ok = execute(utf16ToCodePage(utf8ToUtf16(line.substr(start)), textCodePage_));
             center_.processMessages();
         } catch (const std::exception& error) {
             fail(error.what());
@@ -152,7 +158,7 @@ bool ScriptRunner::screenshotCommand(const std::string& file) {
         return false;
     }
     std::string error;
-    if (!screenshot(*program->window(), gbkToUtf8(file), error)) {
+    if (!screenshot(*program->window(), shown(file), error)) {
         fail("screenshot: " + utf8ToGbk(error));
         return false;
     }
@@ -200,7 +206,7 @@ bool ScriptRunner::windowCommand(const std::string& command, const std::string& 
         fail(error.what());
         return false;
     }
-    for (const std::string& line : output) print(gbkToUtf8(line));
+    for (const std::string& line : output) print(shown(line));
     return true;
 }
 
@@ -215,7 +221,7 @@ bool ScriptRunner::programCommand(ProgramModule& program, const std::string& com
     }
     for (const std::string& line : output) {
         if (ok)
-            print(gbkToUtf8(line));
+            print(shown(line));
         else
             fail(command + ": " + line);
     }

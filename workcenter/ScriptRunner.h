@@ -17,6 +17,8 @@
 // and the rest is not run. The run fails when it printed an ERROR line (a
 // failed command, a dialog no answer was queued for, a server that cannot
 // be reached).
+// Texts cross to and from the programs in the code page of their interface
+// (BIG5 for traditional Chinese, else GBK).
 
 #include <functional>
 #include <istream>
@@ -58,8 +60,10 @@ private:
     void print(const std::string& line);
     // An ERROR line naming where the script is; text is GBK.
     void fail(const std::string& text);
+    std::string shown(const std::string& programText) const;
 
     Sink sink_;
+    int textCodePage_;
     ui::ScriptedDialogService dialogs_;
     WorkCenter center_;
     std::string where_;  // "line N: " while a command runs

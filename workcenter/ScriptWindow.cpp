@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "platform/core/AsciiText.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DialogService.h"
@@ -31,7 +32,7 @@ ui::Component* findOwned(const ui::Component& root, std::string_view name) {
 // another component owns).
 ui::Control* findChild(const ui::Control& parent, std::string_view name) {
     for (ui::Control* child : parent.controls()) {
-        if (ui::sameText(child->name(), name)) return child;
+        if (equalsIgnoringAsciiCase(child->name(), name)) return child;
         if (ui::Control* found = findChild(*child, name)) return found;
     }
     return nullptr;

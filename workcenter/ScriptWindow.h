@@ -27,9 +27,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ui/ComponentModel.h"
+
 namespace corvane::ui {
 class ComboBox;
-class Component;
 class Control;
 class DBGrid;
 class DialogService;

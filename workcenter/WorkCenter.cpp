@@ -108,14 +108,8 @@ DispatchRef WorkCenter::buildHostObject(HostServices services) {
         if (!hasServices()) connectServer();
         return Variant();
     });
-    // Where the application server is, for the modules' own server objects.
-    host->addProperty("ServerAddress", [this] {
-        return settings_.noServer ? Variant(std::string()) : Variant(settings_.serverAddress);
-    });
-    host->addProperty("ServerPort", [this] {
-        return Variant(static_cast<std::int64_t>(settings_.noServer ? 0 : settings_.serverPort));
-    });
-    // How the modules' own connections sign in.
+    // How the programs' own connections sign in (where the server is they
+    // read from the installation's client profile).
     host->addProperty("ServerTicket", [this] { return Variant(endpoint_.ticket); });
     host->addProperty("ServerTls", [this] { return Variant(std::string(endpoint_.tls ? "1" : "0")); });
     host->addProperty("ServerCaFile", [this] { return Variant(endpoint_.caFile); });

@@ -11,6 +11,8 @@
 #include <iostream>
 #include <memory>
 
+#include "config/TessaroINI.h"
+#include "lang/FixWideCharCodepage.h"
 #include "platform/core/CodePage.h"
 #include "platform/os/FileSystem.h"
 #include "platform/ui/Application.h"
@@ -21,6 +23,7 @@
 #ifdef CORVANE_WITH_QT
 #include "platform/qt/LoginDialog.h"
 #include "platform/qt/QtSession.h"
+#include "platform/qt/QtText.h"
 #endif
 
 #ifndef CORVANE_DATA_DIR
@@ -32,15 +35,15 @@ using namespace corvane::workcenter;
 namespace {
 
 // Fills what the command line left open: module folder, data folder,
-// interface language and the application server's address.
+// interface language and the application server's address. A language
+// given on the command line is every program's interface language too.
 bool completeSettings(Settings& settings, std::string& error) {
     if (settings.moduleFolder.empty()) settings.moduleFolder = corvane::gbkToUtf8(corvane::executableFolder());
     if (settings.dataFolder.empty()) settings.dataFolder = CORVANE_DATA_DIR;
+    if (!settings.language.empty()) corvane::setHostInterfaceCodePage(codePageOfLanguage(settings.language));
     HostProfile profile;
-    if (!settings.profile.empty() && !profile.load(settings.profile)) {
-        error = "cannot read the profile " + settings.profile;
-        return false;
-    }
+    profile.load();
+    settings.textCodePage = profile.textCodePage;
     if (settings.language.empty()) settings.language = profile.langType;
     if (settings.serverPort == 0) {
         settings.serverAddress = profile.serverAddress;
@@ -195,6 +198,7 @@ int runWindows(const Settings&) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const corvane::lang::CodePage950Extension codePage950Extension;
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     std::optional<Settings> settings = parseCommandLine(args, error);
@@ -210,6 +214,9 @@ int main(int argc, char** argv) {
         std::cerr << "CorvaneWorkCenter: " << error << '\n';
         return 2;
     }
+#ifdef CORVANE_WITH_QT
+    corvane::qt::textCodePage() = settings->textCodePage;
+#endif
     if (settings->script) return runScript(*settings);
     return runWindows(*settings);
 }

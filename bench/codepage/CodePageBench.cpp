@@ -6,11 +6,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "bench/support/BenchReport.h"
+#include "bench/support/GeneratedTexts.h"
 #include "config/LibStrs.h"
 #include "platform/core/CodePage.h"
 
@@ -20,40 +20,8 @@ using namespace corvane;
 
 constexpr std::size_t kTextBytes = 50u << 20;
 
-// A random GB2312 hanzi (lead B0..F7, trail A1..FE; D7FA..D7FE are
-// unassigned) as GBK bytes.
-void appendHanzi(std::string& out, std::mt19937& random) {
-    unsigned lead = 0xB0 + random() % 0x48;
-    unsigned trail = 0xA1 + random() % (lead == 0xD7 ? 0x59 : 0x5E);
-    out.push_back(static_cast<char>(lead));
-    out.push_back(static_cast<char>(trail));
-}
-
-std::string mixedText(std::size_t bytes) {
-    std::mt19937 random(7);
-    std::string text;
-    text.reserve(bytes + 16);
-    static const char* kWords[] = {"MB001 ", "resource ", "R0042 ", "capacity=12.5 ", "factory ", "\r\n"};
-    while (text.size() < bytes) {
-        if (random() % 2)
-            text += kWords[random() % 6];
-        else
-            for (int n = 1 + random() % 6; n > 0; --n) appendHanzi(text, random);
-    }
-    text.resize(bytes & ~std::size_t{1});
-    while (!text.empty() && static_cast<unsigned char>(text.back()) >= 0x80 &&
-           (text.size() < 2 || static_cast<unsigned char>(text[text.size() - 2]) < 0x80))
-        text.pop_back();  // do not end inside a character
-    return text;
-}
-
-std::string hanziText(std::size_t bytes) {
-    std::mt19937 random(11);
-    std::string text;
-    text.reserve(bytes);
-    while (text.size() + 2 <= bytes) appendHanzi(text, random);
-    return text;
-}
+using bench::hanziText;
+using bench::mixedText;
 
 const std::string& mixed() {
     static const std::string text = mixedText(kTextBytes);
@@ -142,18 +110,11 @@ void BM_Utf16ToGbk_Iconv(benchmark::State& state) {
 // 100,000 rows of 12 texts cut from the mixed text.
 const Variant& textGrid() {
     static const Variant grid = [] {
+        std::vector<std::string> cells = bench::cutCells(mixed(), 100000 * 12);
         Variant rows = Variant::array(0, 99999);
-        std::size_t at = 0;
         for (int r = 0; r <= 99999; ++r) {
             Variant row = Variant::array(0, 11);
-            for (int c = 0; c < 12; ++c) {
-                std::size_t length = 8 + (r * 12 + c) % 24;
-                if (at + length > mixed().size()) at = 0;
-                std::string cell = mixed().substr(at, length);
-                if (!cell.empty() && static_cast<unsigned char>(cell.back()) >= 0x80) cell.pop_back();
-                row.at(c) = std::move(cell);
-                at += length;
-            }
+            for (int c = 0; c < 12; ++c) row.at(c) = std::move(cells[static_cast<std::size_t>(r * 12 + c)]);
             rows.at(r) = std::move(row);
         }
         return rows;
@@ -216,10 +177,8 @@ int main(int argc, char** argv) {
     mixedWide();
     textGrid();
 
-    benchmark::Initialize(&argc, argv);
     corvane::bench::RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    corvane::bench::runBenchmarks(&argc, argv, reporter);
 
     using corvane::bench::printFigure;
     using corvane::bench::printRatio;
@@ -230,8 +189,7 @@ int main(int argc, char** argv) {
     printRatio("codepage_variant_walk", reporter.seconds("variant_walk/100000x12/ours"),
                reporter.seconds("variant_walk/100000x12/iconv"));
     auto megabytesPerSecond = [&](const char* run) {
-        double s = reporter.seconds(run);
-        return s > 0 ? static_cast<double>(hanzi().size()) / s / 1e6 : 0.0;
+        return corvane::bench::megabytesPerSecond(reporter, run, hanzi().size());
     };
     // Conversion speed into a kept buffer; the second figure adds a fresh
     // result string per call (page faults of the new memory included).

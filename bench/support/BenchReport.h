@@ -39,6 +39,19 @@ private:
     std::map<std::string, double> seconds_;
 };
 
+// Runs the benchmarks the command line selects, recording them.
+inline void runBenchmarks(int* argc, char** argv, RecordingReporter& reporter) {
+    benchmark::Initialize(argc, argv);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+}
+
+// Megabytes a second of a run that handled bytes per iteration (0 when it did not run).
+inline double megabytesPerSecond(const RecordingReporter& reporter, const std::string& run, std::size_t bytes) {
+    double seconds = reporter.seconds(run);
+    return seconds > 0 ? static_cast<double>(bytes) / seconds / 1e6 : 0.0;
+}
+
 inline void printRatio(const char* name, double ours, double anchor) {
     if (ours > 0 && anchor > 0) std::printf("RATIO %s %.3f\n", name, ours / anchor);
 }

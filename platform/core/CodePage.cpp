@@ -7,6 +7,7 @@
 #endif
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -101,22 +102,47 @@ std::unique_ptr<CodePageTable> buildTable(int codePage) {
     return table;
 }
 
+// Adds the code page 950 extension's pairs to a copy of the 950 table.
+std::unique_ptr<CodePageTable> extendBig5(const CodePageTable& plain) {
+    auto table = std::make_unique<CodePageTable>(plain);
+    auto add = [&table](int lead, int trail, char16_t unit, bool encodes) {
+        table->pair[static_cast<std::size_t>(lead << 8 | trail)] = unit;
+        if (encodes) table->encode[unit] = static_cast<std::uint16_t>(lead << 8 | trail);
+    };
+    for (int lead = 0x81; lead <= 0xFF; ++lead)
+        for (int trail = 0x80; trail <= 0xA0; ++trail)
+            add(lead, trail, static_cast<char16_t>((trail + 0x20) << 8 | (lead - 0x80)), lead != 0xFF);
+    for (int trail = 0xC0; trail <= 0xFE; ++trail)
+        if (trail != 0xE0) add(0xA3, trail, static_cast<char16_t>(0xC100 + (trail - 0xBF)), true);
+    return table;
+}
+
+std::atomic<bool> big5Extension{false};
+
 int normalisedCodePage(int codePage) {
     return isSupportedCodePage(codePage) ? codePage : CP_GBK;
 }
 
 const CodePageTable& tableFor(int codePage) {
-    static std::once_flag flags[3];
-    static std::unique_ptr<CodePageTable> tables[3];
+    static std::once_flag flags[4];
+    static std::unique_ptr<CodePageTable> tables[4];
     codePage = normalisedCodePage(codePage);
     int slot = codePage == CP_GBK ? 0 : codePage == CP_BIG5 ? 1 : 2;
     std::call_once(flags[slot], [&] { tables[slot] = buildTable(codePage); });
+    if (slot == 1 && big5Extension.load(std::memory_order_relaxed)) {
+        std::call_once(flags[3], [&] { tables[3] = extendBig5(*tables[1]); });
+        return *tables[3];
+    }
     return *tables[slot];
 }
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 
 }  // namespace
+
+void setCodePage950Extension(bool on) { big5Extension.store(on); }
+
+bool codePage950Extension() { return big5Extension.load(); }
 
 bool isSupportedCodePage(int codePage) {
     return codePage == CP_GBK || codePage == CP_BIG5 || codePage == CP_OEM_US;

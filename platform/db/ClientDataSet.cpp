@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/core/AsciiText.h"
 #include "platform/core/CodePage.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/DispatchProvider.h"
@@ -132,7 +133,7 @@ IndexDef& IndexDefs::add(std::string name, std::string fields, unsigned options,
 
 IndexDef* IndexDefs::find(std::string_view name) {
     for (IndexDef& def : items_)
-        if (sameName(def.name, name)) return &def;
+        if (equalsIgnoringAsciiCase(def.name, name)) return &def;
     return nullptr;
 }
 
@@ -182,9 +183,17 @@ private:
 
 // ------------------------------------------------------------------ life
 
-ClientDataSet::ClientDataSet(std::string name) : DataSet(std::move(name)) {
-    evReconcileError = events_.declare<ReconcileErrorEvent>("OnReconcileError");
-}
+CORVANE_DEFINE_CLASS(ClientDataSet, "TClientDataSet", DataSet,
+    p.str("ProviderName", &ClientDataSet::providerName, &ClientDataSet::setProviderName)
+        .integer("PacketRecords", &ClientDataSet::packetRecords, &ClientDataSet::setPacketRecords)
+        .boolean("FetchOnDemand", &ClientDataSet::fetchOnDemand, &ClientDataSet::setFetchOnDemand)
+        .str("IndexFieldNames", &ClientDataSet::indexFieldNames, &ClientDataSet::setIndexFieldNames)
+        .str("IndexName", &ClientDataSet::indexName, &ClientDataSet::setIndexName)
+        .object("MasterSource", &ClientDataSet::masterSource, &ClientDataSet::setMasterSource)
+        .str("MasterFields", &ClientDataSet::masterFields, &ClientDataSet::setMasterFields)
+        .event("OnReconcileError", &ClientDataSet::OnReconcileError))
+
+ClientDataSet::ClientDataSet(std::string name) : DataSet(std::move(name)) {}
 
 ClientDataSet::~ClientDataSet() {
     masterLink_.reset();
@@ -512,12 +521,11 @@ int ClientDataSet::applyUpdates(int maxErrors) {
         record.errorCode = error.errorCode;
         if (aborted) continue;
         ReconcileAction action = ReconcileAction::Skip;
-        if (const auto* handler = events_.handler<ReconcileErrorEvent>(evReconcileError)) {
+        if (OnReconcileError) {
             if (record.viewPos >= 0 && record.viewPos < recordCount()) setCursor(record.viewPos);
             EReconcileError reconcile(utf16ToCodePage(error.message), utf16ToCodePage(error.context), error.errorCode,
                                       previous);
-            ReconcileErrorEvent copy = *handler;
-            copy(*this, reconcile, error.kind, action);
+            OnReconcileError(*this, reconcile, error.kind, action);
         }
         switch (action) {
         case ReconcileAction::Skip:

@@ -23,7 +23,18 @@
 
 namespace corvane {
 
+class ClientDataSet;
 class DataSource;
+
+// What the client does with a change the server refused.
+enum class ReconcileAction : std::uint8_t {
+    Skip,     // keep the change pending; the user can mend it and apply again
+    Abort,    // stop reconciling; every refused change stays pending
+    Merge,    // drop the change from the log (the server's row stands)
+    Correct,  // keep the record's current values pending (the handler mended them)
+    Cancel,   // undo the change on the client
+    Refresh,  // as Cancel: return to the values last fetched
+};
 
 // A change the server refused, as the reconcile handler sees it.
 class EReconcileError : public EDatabaseError {
@@ -41,6 +52,10 @@ private:
     int errorCode_;
     int previousError_;
 };
+
+// Chooses what happens to a refused change (action starts as Skip).
+using ReconcileErrorEvent = Event<void(ClientDataSet& dataSet, const EReconcileError& error, UpdateKind kind,
+                                       ReconcileAction& action)>;
 
 enum IndexOption : unsigned {
     ixDescending = 1u << 0,
@@ -69,6 +84,7 @@ private:
 };
 
 class ClientDataSet : public DataSet {
+    CORVANE_COMPONENT()
 public:
     explicit ClientDataSet(std::string name = {});
     ~ClientDataSet() override;
@@ -119,7 +135,8 @@ public:
     void mergeChangeLog();
     // Undoes the pending change of the current record.
     void revertRecord();
-    void setOnReconcileError(ReconcileErrorEvent h) { events_.assign(evReconcileError, std::move(h)); }
+    // Published besides the data-set events.
+    ReconcileErrorEvent OnReconcileError;
 
     // ---- indexes
     const std::string& indexFieldNames() const { return indexFieldNames_; }
@@ -212,8 +229,6 @@ private:
     std::unique_ptr<MasterLink> masterLink_;
     std::vector<Variant> range_;  // the master's values while linked
     std::vector<int> rangeSlots_;
-
-    int evReconcileError;
 };
 
 }  // namespace corvane

@@ -56,29 +56,33 @@ const char* dataSetStateName(DataSetState state) {
     return "?";
 }
 
-DataSet::DataSet(std::string name) : name_(std::move(name)) {
-    evBeforeOpen = events_.declare<DataSetNotifyEvent>("BeforeOpen");
-    evAfterOpen = events_.declare<DataSetNotifyEvent>("AfterOpen");
-    evBeforeClose = events_.declare<DataSetNotifyEvent>("BeforeClose");
-    evAfterClose = events_.declare<DataSetNotifyEvent>("AfterClose");
-    evBeforeEdit = events_.declare<DataSetNotifyEvent>("BeforeEdit");
-    evAfterEdit = events_.declare<DataSetNotifyEvent>("AfterEdit");
-    evBeforeInsert = events_.declare<DataSetNotifyEvent>("BeforeInsert");
-    evAfterInsert = events_.declare<DataSetNotifyEvent>("AfterInsert");
-    evBeforePost = events_.declare<DataSetNotifyEvent>("BeforePost");
-    evAfterPost = events_.declare<DataSetNotifyEvent>("AfterPost");
-    evBeforeCancel = events_.declare<DataSetNotifyEvent>("BeforeCancel");
-    evAfterCancel = events_.declare<DataSetNotifyEvent>("AfterCancel");
-    evBeforeDelete = events_.declare<DataSetNotifyEvent>("BeforeDelete");
-    evAfterDelete = events_.declare<DataSetNotifyEvent>("AfterDelete");
-    evBeforeScroll = events_.declare<DataSetNotifyEvent>("BeforeScroll");
-    evAfterScroll = events_.declare<DataSetNotifyEvent>("AfterScroll");
-    evNewRecord = events_.declare<DataSetNotifyEvent>("OnNewRecord");
-    evCalcFields = events_.declare<DataSetNotifyEvent>("OnCalcFields");
-}
+CORVANE_DEFINE_CLASS(DataSet, "TDataSet", Component,
+    p.boolean("Active", &DataSet::active, &DataSet::setActive)
+        .boolean("ReadOnly", &DataSet::readOnly, &DataSet::setReadOnly)
+        .event("BeforeOpen", &DataSet::BeforeOpen)
+        .event("AfterOpen", &DataSet::AfterOpen)
+        .event("BeforeClose", &DataSet::BeforeClose)
+        .event("AfterClose", &DataSet::AfterClose)
+        .event("BeforeInsert", &DataSet::BeforeInsert)
+        .event("AfterInsert", &DataSet::AfterInsert)
+        .event("BeforeEdit", &DataSet::BeforeEdit)
+        .event("AfterEdit", &DataSet::AfterEdit)
+        .event("BeforePost", &DataSet::BeforePost)
+        .event("AfterPost", &DataSet::AfterPost)
+        .event("BeforeCancel", &DataSet::BeforeCancel)
+        .event("AfterCancel", &DataSet::AfterCancel)
+        .event("BeforeDelete", &DataSet::BeforeDelete)
+        .event("AfterDelete", &DataSet::AfterDelete)
+        .event("BeforeScroll", &DataSet::BeforeScroll)
+        .event("AfterScroll", &DataSet::AfterScroll)
+        .event("OnNewRecord", &DataSet::OnNewRecord)
+        .event("OnCalcFields", &DataSet::OnCalcFields))
+
+DataSet::DataSet(std::string name) { setName(std::move(name)); }
 
 DataSet::~DataSet() {
     for (DataSource* source : dataSources_) source->dataSet_ = nullptr;
+    destroyOwned();  // the fields, while the data set they point to is whole
 }
 
 // ------------------------------------------------------------------ fields
@@ -86,26 +90,26 @@ DataSet::~DataSet() {
 Field& DataSet::addField(std::string name, FieldType type, int size, FieldKind kind) {
     if (active()) throw EDatabaseError("Cannot add field '" + name + "' to an open dataset");
     if (findField(name)) throw EDatabaseError("Duplicate field name '" + name + "'");
-    ownedFields_.push_back(std::make_unique<Field>(*this, std::move(name), type, size, kind));
-    fields_.push_back(ownedFields_.back().get());
-    return *ownedFields_.back();
+    Field& field = create<Field>(*this, std::move(name), type, size, kind);
+    fields_.push_back(&field);
+    return field;
 }
 
 void DataSet::removeField(Field& field) {
     if (active()) throw EDatabaseError("Cannot remove field '" + field.fieldName() + "' from an open dataset");
     std::erase(fields_, &field);
-    std::erase_if(ownedFields_, [&](const auto& owned) { return owned.get() == &field; });
+    field.free();
 }
 
 Field* DataSet::findField(std::string_view name) const {
     for (Field* field : fields_)
-        if (sameName(field->fieldName(), name)) return field;
+        if (equalsIgnoringAsciiCase(field->fieldName(), name)) return field;
     return nullptr;
 }
 
 Field& DataSet::fieldByName(std::string_view name) const {
     if (Field* field = findField(name)) return *field;
-    throw EDatabaseError(name_ + ": Field '" + std::string(name) + "' not found");
+    throw EDatabaseError(this->name() + ": Field '" + std::string(name) + "' not found");
 }
 
 std::vector<Field*> DataSet::fieldList(std::string_view names) const {
@@ -140,9 +144,7 @@ void DataSet::bindFields(const std::vector<ColumnDef>& columns) {
         std::vector<Field*> extra = fields_;
         fields_.clear();
         for (const ColumnDef& column : columns) {
-            ownedFields_.push_back(
-                std::make_unique<Field>(*this, column.name, column.type, column.size, FieldKind::Data));
-            Field& field = *ownedFields_.back();
+            Field& field = create<Field>(*this, column.name, column.type, column.size, FieldKind::Data);
             field.setPrecision(column.precision);
             field.setScale(column.scale);
             field.required_ = column.has(cfRequired);
@@ -154,9 +156,9 @@ void DataSet::bindFields(const std::vector<ColumnDef>& columns) {
     for (std::size_t c = 0; c < columns.size(); ++c) {
         Field* field = findField(columns[c].name);
         if (!field || field->fieldKind() != FieldKind::Data)
-            throw EDatabaseError(name_ + ": no field for column '" + columns[c].name + "'");
+            throw EDatabaseError(name() + ": no field for column '" + columns[c].name + "'");
         if (groupOf(field->dataType()) != groupOf(columns[c].type))
-            throw EDatabaseError(name_ + ": type mismatch for field '" + field->fieldName() + "'");
+            throw EDatabaseError(name() + ": type mismatch for field '" + field->fieldName() + "'");
         field->slot_ = static_cast<int>(c);
     }
     int slot = static_cast<int>(columns.size());
@@ -166,7 +168,7 @@ void DataSet::bindFields(const std::vector<ColumnDef>& columns) {
             field->slot_ = slot++;
             hasCalculated_ = true;
         } else if (field->slot_ < 0) {
-            throw EDatabaseError(name_ + ": Field '" + field->fieldName() + "' not found");
+            throw EDatabaseError(name() + ": Field '" + field->fieldName() + "' not found");
         }
     }
     slotCount_ = slot;
@@ -213,13 +215,13 @@ void DataSet::setFieldValue(Field& field, const Variant& value) {
         if (record && field.slot_ >= 0) record->values[static_cast<std::size_t>(field.slot_)] = value;
         return;
     }
-    if (!isEditing()) throw EDatabaseError(name_ + ": Dataset not in edit or insert mode");
+    if (!isEditing()) throw EDatabaseError(name() + ": Dataset not in edit or insert mode");
     if (field.readOnly() || field.fieldKind() != FieldKind::Data) throw EDatabaseError("Field '" + field.displayLabel() + "' cannot be modified");
     if (!record || field.slot_ < 0) throw EDatabaseError("Field '" + field.fieldName() + "' has no value here");
     validatingField_ = &field;
     validatingValue_ = &value;
     try {
-        field.runValidate();
+        field.OnValidate(field);
     } catch (...) {
         validatingField_ = nullptr;
         validatingValue_ = nullptr;
@@ -229,7 +231,7 @@ void DataSet::setFieldValue(Field& field, const Variant& value) {
     validatingValue_ = nullptr;
     record->values[static_cast<std::size_t>(field.slot_)] = value;
     modified_ = true;
-    field.runChange();
+    field.OnChange(field);
     if (hasCalculated_) calculateFields(*record);
     notify(DataEvent::FieldChange, &field);
 }
@@ -245,7 +247,7 @@ void DataSet::calculateFields(Record& record) {
             record.values[static_cast<std::size_t>(field->slot_)] = Variant::null();
             if (field->fieldKind() == FieldKind::Lookup) computeLookup(*field, record);
         }
-        fire(evCalcFields);
+        OnCalcFields(*this);
     } catch (...) {
         state_ = saved;
         throw;
@@ -267,14 +269,7 @@ void DataSet::computeLookup(Field& field, Record& record) {
 // ------------------------------------------------------------------ state
 
 void DataSet::checkActive() const {
-    if (!active()) throw EDatabaseError(name_ + ": Cannot perform this operation on a closed dataset");
-}
-
-void DataSet::fire(int slot) {
-    if (const auto* handler = events_.handler<DataSetNotifyEvent>(slot)) {
-        DataSetNotifyEvent copy = *handler;  // a handler may replace itself
-        copy(*this);
-    }
+    if (!active()) throw EDatabaseError(name() + ": Cannot perform this operation on a closed dataset");
 }
 
 void DataSet::setState(DataSetState state) {
@@ -312,7 +307,7 @@ void DataSet::resetPosition() {
 
 void DataSet::open() {
     if (active()) return;
-    fire(evBeforeOpen);
+    BeforeOpen(*this);
     try {
         internalOpen();
         rebuildView();
@@ -325,16 +320,16 @@ void DataSet::open() {
     resetPosition();
     modified_ = false;
     setState(DataSetState::Browse);
-    fire(evAfterOpen);
+    AfterOpen(*this);
     notify(DataEvent::DataSetChange);
     currentRecordChanged();
-    fire(evAfterScroll);
+    AfterScroll(*this);
 }
 
 void DataSet::close() {
     if (!active()) return;
     if (isEditing()) cancel();
-    fire(evBeforeClose);
+    BeforeClose(*this);
     internalClose();
     for (Record* record : view_) record->viewPos = -1;
     view_.clear();
@@ -346,7 +341,7 @@ void DataSet::close() {
         std::vector<Field*> keep;
         for (Field* field : fields_) {
             if (field->fieldKind() == FieldKind::Data) {
-                std::erase_if(ownedFields_, [&](const auto& owned) { return owned.get() == field; });
+                field->free();
             } else {
                 keep.push_back(field);
             }
@@ -355,7 +350,7 @@ void DataSet::close() {
         defaultFields_ = false;
     }
     setState(DataSetState::Inactive);
-    fire(evAfterClose);
+    AfterClose(*this);
     notify(DataEvent::DataSetChange);
     currentRecordChanged();
 }
@@ -367,12 +362,12 @@ void DataSet::edit() {
         insert();
         return;
     }
-    if (readOnly_) throw EDatabaseError(name_ + ": Cannot modify a read-only dataset");
-    fire(evBeforeEdit);
+    if (readOnly_) throw EDatabaseError(name() + ": Cannot modify a read-only dataset");
+    BeforeEdit(*this);
     savedValues_ = currentRecord()->values;
     modified_ = false;
     setState(DataSetState::Edit);
-    fire(evAfterEdit);
+    AfterEdit(*this);
 }
 
 void DataSet::insert() { beginInsert(false); }
@@ -380,13 +375,13 @@ void DataSet::append() { beginInsert(true); }
 
 void DataSet::beginInsert(bool atEnd) {
     checkActive();
-    if (readOnly_) throw EDatabaseError(name_ + ": Cannot modify a read-only dataset");
+    if (readOnly_) throw EDatabaseError(name() + ": Cannot modify a read-only dataset");
     checkBrowseMode();
     auto record = newRecord();
     record->status = UpdateStatus::Inserted;
     initNewRecord(*record);
-    fire(evBeforeInsert);
-    fire(evBeforeScroll);
+    BeforeInsert(*this);
+    BeforeScroll(*this);
     int savedCursor = cursor_;
     bool savedBof = bof_, savedEof = eof_;
     int position = atEnd || cursor_ < 0 ? static_cast<int>(view_.size()) : cursor_;
@@ -396,7 +391,7 @@ void DataSet::beginInsert(bool atEnd) {
     bof_ = eof_ = false;
     setState(DataSetState::Insert);
     try {
-        fire(evNewRecord);
+        OnNewRecord(*this);
         if (hasCalculated_) calculateFields(*record);
     } catch (...) {
         removeFromView(position);
@@ -409,10 +404,10 @@ void DataSet::beginInsert(bool atEnd) {
         throw;
     }
     modified_ = false;
-    fire(evAfterInsert);
+    AfterInsert(*this);
     notify(DataEvent::DataSetChange);
     currentRecordChanged();
-    fire(evAfterScroll);
+    AfterScroll(*this);
 }
 
 void DataSet::checkRequiredFields() {
@@ -426,7 +421,7 @@ void DataSet::post() {
     checkActive();
     if (!isEditing()) return;
     updateRecord();
-    fire(evBeforePost);
+    BeforePost(*this);
     checkRequiredFields();
     Record* record = currentRecord();
     bool inserting = state_ == DataSetState::Insert;
@@ -455,13 +450,13 @@ void DataSet::post() {
     savedValues_.clear();
     modified_ = false;
     setState(DataSetState::Browse);
-    fire(evAfterPost);
+    AfterPost(*this);
     notify(DataEvent::DataSetChange);
 }
 
 void DataSet::cancel() {
     if (!isEditing()) return;
-    fire(evBeforeCancel);
+    BeforeCancel(*this);
     if (state_ == DataSetState::Insert) {
         removeFromView(cursor_);
         pendingInsert_.reset();
@@ -473,7 +468,7 @@ void DataSet::cancel() {
     savedValues_.clear();
     modified_ = false;
     setState(DataSetState::Browse);
-    fire(evAfterCancel);
+    AfterCancel(*this);
     notify(DataEvent::DataSetChange);
     currentRecordChanged();
 }
@@ -484,10 +479,10 @@ void DataSet::deleteRecord() {
         cancel();
         return;
     }
-    if (view_.empty()) throw EDatabaseError(name_ + ": Cannot perform this operation on an empty dataset");
-    if (readOnly_) throw EDatabaseError(name_ + ": Cannot modify a read-only dataset");
-    fire(evBeforeDelete);
-    fire(evBeforeScroll);
+    if (view_.empty()) throw EDatabaseError(name() + ": Cannot perform this operation on an empty dataset");
+    if (readOnly_) throw EDatabaseError(name() + ": Cannot modify a read-only dataset");
+    BeforeDelete(*this);
+    BeforeScroll(*this);
     Record* record = currentRecord();
     if (state_ == DataSetState::Edit) {
         record->values = savedValues_;
@@ -513,10 +508,10 @@ void DataSet::deleteRecord() {
     bof_ = eof_ = view_.empty();
     modified_ = false;
     setState(DataSetState::Browse);
-    fire(evAfterDelete);
+    AfterDelete(*this);
     notify(DataEvent::DataSetChange);
     currentRecordChanged();
-    fire(evAfterScroll);
+    AfterScroll(*this);
 }
 
 void DataSet::checkBrowseMode() {
@@ -558,7 +553,7 @@ int DataSet::recNo() const {
 
 void DataSet::scrollTo(int position) {
     checkBrowseMode();
-    fire(evBeforeScroll);
+    BeforeScroll(*this);
     int before = cursor_;
     cursor_ = std::clamp(position, 0, static_cast<int>(view_.size()) - 1);
     bof_ = eof_ = false;
@@ -566,7 +561,7 @@ void DataSet::scrollTo(int position) {
         notify(DataEvent::DataSetScroll);
         currentRecordChanged();
     }
-    fire(evAfterScroll);
+    AfterScroll(*this);
 }
 
 void DataSet::setRecNo(int recNo) {
@@ -577,7 +572,7 @@ void DataSet::setRecNo(int recNo) {
 
 void DataSet::first() {
     checkBrowseMode();
-    fire(evBeforeScroll);
+    BeforeScroll(*this);
     int before = cursor_;
     cursor_ = view_.empty() ? -1 : 0;
     bof_ = true;
@@ -586,12 +581,12 @@ void DataSet::first() {
         notify(DataEvent::DataSetScroll);
         currentRecordChanged();
     }
-    fire(evAfterScroll);
+    AfterScroll(*this);
 }
 
 void DataSet::last() {
     checkBrowseMode();
-    fire(evBeforeScroll);
+    BeforeScroll(*this);
     while (fetchMore()) {
     }
     int before = cursor_;
@@ -602,13 +597,13 @@ void DataSet::last() {
         notify(DataEvent::DataSetScroll);
         currentRecordChanged();
     }
-    fire(evAfterScroll);
+    AfterScroll(*this);
 }
 
 int DataSet::moveBy(int distance) {
     checkBrowseMode();
     if (distance == 0 || (distance > 0 && eof_) || (distance < 0 && bof_)) return 0;
-    fire(evBeforeScroll);
+    BeforeScroll(*this);
     int before = cursor_;
     long target = static_cast<long>(cursor_) + distance;
     if (distance > 0) {
@@ -635,7 +630,7 @@ int DataSet::moveBy(int distance) {
         notify(DataEvent::DataSetScroll);
         currentRecordChanged();
     }
-    fire(evAfterScroll);
+    AfterScroll(*this);
     return cursor_ - before;
 }
 
@@ -653,7 +648,7 @@ bool DataSet::bookmarkValid(const Bookmark& bookmark) const {
 
 void DataSet::gotoBookmark(const Bookmark& bookmark) {
     checkActive();
-    if (!bookmarkValid(bookmark)) throw EDatabaseError(name_ + ": Record not found");
+    if (!bookmarkValid(bookmark)) throw EDatabaseError(name() + ": Record not found");
     scrollTo(bookmark.record_.lock()->viewPos);
 }
 
@@ -728,10 +723,6 @@ Variant DataSet::lookup(std::string_view fieldNames, const Variant& values, std:
 }
 
 // ------------------------------------------------------------------ controls
-
-void DataSet::setEvent(std::string_view name, DataSetNotifyEvent handler) {
-    if (!events_.set(name, std::move(handler))) throw EDatabaseError(name_ + ": no event '" + std::string(name) + "'");
-}
 
 void DataSet::disableControls() {
     if (disableCount_++ == 0) pendingChange_ = false;

@@ -1,10 +1,11 @@
 #pragma once
 
-// A data set: a list of records with a current record, the states
-// Inactive, Browse, Edit, Insert (and CalcFields while calculated fields
-// are computed), navigation, bookmarks, fields, events by name, and the
-// data sources that show it. Records keep their original values while a
-// change is pending, so client data sets can build their change log.
+// A data set: a component holding a list of records with a current record,
+// the states Inactive, Browse, Edit, Insert (and CalcFields while
+// calculated fields are computed), navigation, bookmarks, its fields (owned
+// components), published events, and the data sources that show it.
+// Records keep their original values while a change is pending, so client
+// data sets can build their change log.
 //
 // An exception from a Before... event or from OnValidate cancels the
 // operation it was raised in and nothing else: the state and the values
@@ -17,15 +18,18 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/component/Component.h"
 #include "platform/core/DataPacket.h"
 #include "platform/core/Variant.h"
-#include "platform/db/EventTable.h"
 #include "platform/db/Field.h"
 
 namespace corvane {
 
+class DataSet;
 class DataSource;
 struct RecordStore;
+
+using DataSetNotifyEvent = Event<void(DataSet& dataSet)>;
 
 enum class DataSetState : std::uint8_t { Inactive, Browse, Edit, Insert, CalcFields };
 
@@ -82,15 +86,11 @@ enum class DataEvent : std::uint8_t {
     StateChange,     // Browse / Edit / Insert / Inactive
 };
 
-class DataSet {
+class DataSet : public Component {
+    CORVANE_COMPONENT()
 public:
     explicit DataSet(std::string name = {});
-    DataSet(const DataSet&) = delete;
-    DataSet& operator=(const DataSet&) = delete;
-    virtual ~DataSet();
-
-    const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
+    ~DataSet() override;
 
     // ---- fields
     // A persistent field: created before the data set opens and bound to
@@ -179,31 +179,12 @@ public:
         return fn();
     }
 
-    // ---- events: "BeforeOpen", "AfterOpen", "BeforeClose", "AfterClose",
-    // "BeforeEdit", "AfterEdit", "BeforeInsert", "AfterInsert",
-    // "BeforePost", "AfterPost", "BeforeCancel", "AfterCancel",
-    // "BeforeDelete", "AfterDelete", "BeforeScroll", "AfterScroll",
-    // "OnNewRecord", "OnCalcFields" (and "OnReconcileError" for client
-    // data sets).
-    EventTable& events() { return events_; }
-    const EventTable& events() const { return events_; }
-    void setEvent(std::string_view name, DataSetNotifyEvent handler);
-    void setBeforeOpen(DataSetNotifyEvent h) { events_.assign(evBeforeOpen, std::move(h)); }
-    void setAfterOpen(DataSetNotifyEvent h) { events_.assign(evAfterOpen, std::move(h)); }
-    void setBeforeEdit(DataSetNotifyEvent h) { events_.assign(evBeforeEdit, std::move(h)); }
-    void setAfterEdit(DataSetNotifyEvent h) { events_.assign(evAfterEdit, std::move(h)); }
-    void setBeforeInsert(DataSetNotifyEvent h) { events_.assign(evBeforeInsert, std::move(h)); }
-    void setAfterInsert(DataSetNotifyEvent h) { events_.assign(evAfterInsert, std::move(h)); }
-    void setBeforePost(DataSetNotifyEvent h) { events_.assign(evBeforePost, std::move(h)); }
-    void setAfterPost(DataSetNotifyEvent h) { events_.assign(evAfterPost, std::move(h)); }
-    void setBeforeCancel(DataSetNotifyEvent h) { events_.assign(evBeforeCancel, std::move(h)); }
-    void setAfterCancel(DataSetNotifyEvent h) { events_.assign(evAfterCancel, std::move(h)); }
-    void setBeforeDelete(DataSetNotifyEvent h) { events_.assign(evBeforeDelete, std::move(h)); }
-    void setAfterDelete(DataSetNotifyEvent h) { events_.assign(evAfterDelete, std::move(h)); }
-    void setBeforeScroll(DataSetNotifyEvent h) { events_.assign(evBeforeScroll, std::move(h)); }
-    void setAfterScroll(DataSetNotifyEvent h) { events_.assign(evAfterScroll, std::move(h)); }
-    void setOnNewRecord(DataSetNotifyEvent h) { events_.assign(evNewRecord, std::move(h)); }
-    void setOnCalcFields(DataSetNotifyEvent h) { events_.assign(evCalcFields, std::move(h)); }
+    // ---- events, published by their names
+    DataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    DataSetNotifyEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
+    DataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
+    DataSetNotifyEvent BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+    DataSetNotifyEvent OnNewRecord, OnCalcFields;
 
     // The data sources showing this data set (they register themselves).
     const std::vector<DataSource*>& dataSources() const { return dataSources_; }
@@ -276,14 +257,8 @@ protected:
     // fields' types; false when one cannot be converted (nothing matches).
     static bool locateValues(const std::vector<Field*>& fields, const Variant& values,
                              std::vector<Variant>& out);
-    void fire(int slot);
     void checkActive() const;
     void scrollTo(int position);
-
-    EventTable events_;
-    int evBeforeOpen, evAfterOpen, evBeforeClose, evAfterClose, evBeforeEdit, evAfterEdit,
-        evBeforeInsert, evAfterInsert, evBeforePost, evAfterPost, evBeforeCancel, evAfterCancel,
-        evBeforeDelete, evAfterDelete, evBeforeScroll, evAfterScroll, evNewRecord, evCalcFields;
 
 private:
     friend class DataSource;
@@ -303,9 +278,7 @@ private:
     Record* activeRecord() const;
     void computeLookup(Field& field, Record& record);
 
-    std::string name_;
-    std::vector<std::unique_ptr<Field>> ownedFields_;
-    std::vector<Field*> fields_;  // in display order
+    std::vector<Field*> fields_;  // in display order; the data set owns them as components
     std::vector<ColumnDef> columns_;
     int slotCount_ = 0;
     bool hasCalculated_ = false;

@@ -27,11 +27,15 @@ bool DataLink::active() const {
 
 // ------------------------------------------------------------------ DataSource
 
-DataSource::DataSource(std::string name) : name_(std::move(name)) {
-    evDataChange = events_.declare<DataChangeEvent>("OnDataChange");
-    evStateChange = events_.declare<DataSourceNotifyEvent>("OnStateChange");
-    evUpdateData = events_.declare<DataSourceNotifyEvent>("OnUpdateData");
-}
+CORVANE_DEFINE_CLASS(DataSource, "TDataSource", Component,
+    p.object("DataSet", &DataSource::dataSet, &DataSource::setDataSet)
+        .boolean("Enabled", &DataSource::enabled, &DataSource::setEnabled)
+        .boolean("AutoEdit", &DataSource::autoEdit, &DataSource::setAutoEdit)
+        .event("OnDataChange", &DataSource::OnDataChange)
+        .event("OnStateChange", &DataSource::OnStateChange)
+        .event("OnUpdateData", &DataSource::OnUpdateData))
+
+DataSource::DataSource(std::string name) { setName(std::move(name)); }
 
 DataSource::~DataSource() {
     setDataSet(nullptr);
@@ -71,10 +75,7 @@ void DataSource::updateData() {
     if (!enabled_) return;
     std::vector<DataLink*> links = links_;
     for (DataLink* link : links) link->updateData();
-    if (const auto* h = events_.handler<DataSourceNotifyEvent>(evUpdateData)) {
-        DataSourceNotifyEvent handler = *h;
-        handler(*this);
-    }
+    OnUpdateData(*this);
 }
 
 void DataSource::dataEvent(DataEvent event, Field* field) {
@@ -88,10 +89,7 @@ void DataSource::dataEvent(DataEvent event, Field* field) {
             if (activeChanged) link->activeChanged();
             link->editingChanged();
         }
-        if (const auto* h = events_.handler<DataSourceNotifyEvent>(evStateChange)) {
-            DataSourceNotifyEvent handler = *h;
-            handler(*this);
-        }
+        OnStateChange(*this);
     }
     if (event == DataEvent::StateChange) return;
     for (DataLink* link : links) {
@@ -104,10 +102,7 @@ void DataSource::dataEvent(DataEvent event, Field* field) {
         case DataEvent::StateChange: break;
         }
     }
-    if (const auto* h = events_.handler<DataChangeEvent>(evDataChange)) {
-        DataChangeEvent handler = *h;
-        handler(*this, event == DataEvent::FieldChange ? field : nullptr);
-    }
+    OnDataChange(*this, event == DataEvent::FieldChange ? field : nullptr);
 }
 
 // ------------------------------------------------------------------ FieldDataLink

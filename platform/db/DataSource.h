@@ -1,8 +1,8 @@
 #pragma once
 
-// Data sources connect a data set to the things that show it: data-aware
-// controls (through data links) and the data source's own events
-// OnDataChange and OnStateChange.
+// Data sources are components that connect a data set to the things that
+// show it: data-aware controls (through data links) and the data source's
+// own published events OnDataChange, OnStateChange and OnUpdateData.
 //
 // DataLink is the interface a data-aware control implements; the control
 // registers its link with a data source and unregisters it before it goes.
@@ -15,12 +15,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/component/Component.h"
 #include "platform/db/DataSet.h"
-#include "platform/db/EventTable.h"
 
 namespace corvane {
 
 class DataSource;
+
+// Field is the changed field, or null when the whole record or data set changed.
+using DataChangeEvent = Event<void(DataSource& sender, Field* field)>;
+using DataSourceNotifyEvent = Event<void(DataSource& sender)>;
 
 class DataLink {
 public:
@@ -50,15 +54,12 @@ private:
     DataSource* dataSource_ = nullptr;
 };
 
-class DataSource {
+class DataSource : public Component {
+    CORVANE_COMPONENT()
 public:
     explicit DataSource(std::string name = {});
-    ~DataSource();
-    DataSource(const DataSource&) = delete;
-    DataSource& operator=(const DataSource&) = delete;
+    ~DataSource() override;
 
-    const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
     DataSet* dataSet() const { return dataSet_; }
     void setDataSet(DataSet* dataSet);
     DataSetState state() const;
@@ -73,11 +74,9 @@ public:
 
     const std::vector<DataLink*>& links() const { return links_; }
 
-    // Events: "OnDataChange", "OnStateChange", "OnUpdateData".
-    EventTable& events() { return events_; }
-    void setOnDataChange(DataChangeEvent h) { events_.assign(evDataChange, std::move(h)); }
-    void setOnStateChange(DataSourceNotifyEvent h) { events_.assign(evStateChange, std::move(h)); }
-    void setOnUpdateData(DataSourceNotifyEvent h) { events_.assign(evUpdateData, std::move(h)); }
+    // Events, published by their names.
+    DataChangeEvent OnDataChange;
+    DataSourceNotifyEvent OnStateChange, OnUpdateData;
 
 private:
     friend class DataSet;
@@ -87,14 +86,11 @@ private:
     void addLink(DataLink* link);
     void removeLink(DataLink* link);
 
-    std::string name_;
     DataSet* dataSet_ = nullptr;
     bool enabled_ = true;
     bool autoEdit_ = true;
     DataSetState lastState_ = DataSetState::Inactive;
     std::vector<DataLink*> links_;
-    EventTable events_;
-    int evDataChange, evStateChange, evUpdateData;
 };
 
 // The link of a control that edits one field.

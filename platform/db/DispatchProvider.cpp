@@ -1,8 +1,8 @@
 #include "platform/db/DispatchProvider.h"
 
+#include "platform/core/AsciiText.h"
 #include "platform/core/CodePage.h"
 #include "platform/core/Exceptions.h"
-#include "platform/db/EventTable.h"
 #include "platform/wire/PacketCodec.h"
 
 namespace corvane {
@@ -48,15 +48,15 @@ Variant ProviderDispatch::invoke(std::string_view name, std::span<Variant> args)
         if (i >= args.size()) throw EOleError(std::string(name) + ": missing argument");
         return args[i].deref();
     };
-    if (sameName(name, "AS_DataRequest")) return providers_->dataRequest(arg(0).toString(), arg(1));
-    if (sameName(name, "AS_GetRecords")) {
+    if (equalsIgnoringAsciiCase(name, "AS_DataRequest")) return providers_->dataRequest(arg(0).toString(), arg(1));
+    if (equalsIgnoringAsciiCase(name, "AS_GetRecords")) {
         int options = args.size() > 3 ? static_cast<int>(arg(3).toInt()) : 0;
         DataPacket packet = providers_->getRecords(arg(0).toString(), static_cast<int>(arg(1).toInt()),
                                                    (options & kResetCursor) != 0);
         if (args.size() > 2) args[2].assignThrough(Variant(static_cast<long long>(packet.rows.size())));
         return Variant(wire::encodeDataPacket(packet));
     }
-    if (sameName(name, "AS_ApplyUpdates")) {
+    if (equalsIgnoringAsciiCase(name, "AS_ApplyUpdates")) {
         Delta delta = wire::decodeDelta(encoded(arg(1), "delta"));
         ApplyResult result = providers_->applyUpdates(arg(0).toString(), delta, static_cast<int>(arg(2).toInt()));
         if (args.size() > 3) args[3].assignThrough(Variant(result.errorCount));

@@ -77,13 +77,32 @@ std::string cutGbk(std::string_view text, int size) {
     return std::string(text.substr(0, i));
 }
 
+CORVANE_DEFINE_CLASS(Field, "TField", Component,
+    p.str("FieldName", &Field::fieldName, nullptr)
+        .enumeration("FieldKind", {"fkData", "fkCalculated", "fkLookup"}, &Field::fieldKind, nullptr)
+        .integer("Size", &Field::size, &Field::setSize)
+        .integer("Index", &Field::index, &Field::setIndex)
+        .str("DisplayLabel", &Field::displayLabel, &Field::setDisplayLabel)
+        .integer("DisplayWidth", &Field::displayWidth, &Field::setDisplayWidth)
+        .boolean("Visible", &Field::visible, &Field::setVisible)
+        .boolean("ReadOnly", &Field::readOnly, &Field::setReadOnly)
+        .boolean("Required", &Field::required, &Field::setRequired)
+        .str("EditMask", &Field::editMask, &Field::setEditMask)
+        .str("DisplayFormat", &Field::displayFormat, &Field::setDisplayFormat)
+        .str("EditFormat", &Field::editFormat, &Field::setEditFormat)
+        .str("KeyFields", &Field::keyFields, &Field::setKeyFields)
+        .object("LookupDataSet", &Field::lookupDataSet, &Field::setLookupDataSet)
+        .str("LookupKeyFields", &Field::lookupKeyFields, &Field::setLookupKeyFields)
+        .str("LookupResultField", &Field::lookupResultField, &Field::setLookupResultField)
+        .event("OnValidate", &Field::OnValidate)
+        .event("OnChange", &Field::OnChange)
+        .event("OnGetText", &Field::OnGetText)
+        .event("OnSetText", &Field::OnSetText))
+
 Field::Field(DataSet& owner, std::string name, FieldType type, int size, FieldKind kind)
-    : dataSet_(&owner), name_(std::move(name)), type_(type), size_(size), kind_(kind) {
-    evValidate = events_.declare<FieldNotifyEvent>("OnValidate");
-    evChange = events_.declare<FieldNotifyEvent>("OnChange");
-    evGetText = events_.declare<FieldGetTextEvent>("OnGetText");
-    evSetText = events_.declare<FieldSetTextEvent>("OnSetText");
-}
+    : dataSet_(&owner), fieldName_(std::move(name)), type_(type), size_(size), kind_(kind) {}
+
+void Field::setLookupDataSet(DataSet* dataSet) { lookupDataSet_ = dataSet; }
 
 bool Field::isNumeric() const {
     switch (type_) {
@@ -135,7 +154,7 @@ void Field::setDisplayFormat(std::string format) {
 
 ColumnDef Field::columnDef() const {
     ColumnDef def;
-    def.name = name_;
+    def.name = fieldName_;
     def.type = type_;
     def.size = size_;
     def.precision = precision_;
@@ -256,29 +275,24 @@ std::string Field::formattedText(bool display) const {
 }
 
 std::string Field::text() const {
-    if (const auto* h = events_.handler<FieldGetTextEvent>(evGetText)) {
-        std::string text;
-        (*h)(const_cast<Field&>(*this), text, false);
-        return text;
-    }
-    return formattedText(false);
+    if (!OnGetText) return formattedText(false);
+    std::string text;
+    OnGetText(const_cast<Field&>(*this), text, false);
+    return text;
 }
 
 std::string Field::displayText() const {
-    if (const auto* h = events_.handler<FieldGetTextEvent>(evGetText)) {
-        std::string text;
-        (*h)(const_cast<Field&>(*this), text, true);
-        return text;
-    }
-    return formattedText(true);
+    if (!OnGetText) return formattedText(true);
+    std::string text;
+    OnGetText(const_cast<Field&>(*this), text, true);
+    return text;
 }
 
 void Field::setText(std::string_view text) {
     if (dataSet_->validateWithMask() && !editMask_.empty() && !EditMask(editMask_).accepts(text))
         throw EDatabaseError("Invalid input value for field '" + displayLabel() + "'");
-    if (const auto* h = events_.handler<FieldSetTextEvent>(evSetText)) {
-        FieldSetTextEvent handler = *h;  // the handler may replace itself
-        handler(*this, std::string(text));
+    if (OnSetText) {
+        OnSetText(*this, std::string(text));
         return;
     }
     if (isNumeric()) {
@@ -290,20 +304,6 @@ void Field::setText(std::string_view text) {
         return;
     }
     setValue(Variant(text));
-}
-
-void Field::runValidate() {
-    if (const auto* h = events_.handler<FieldNotifyEvent>(evValidate)) {
-        FieldNotifyEvent handler = *h;
-        handler(*this);
-    }
-}
-
-void Field::runChange() {
-    if (const auto* h = events_.handler<FieldNotifyEvent>(evChange)) {
-        FieldNotifyEvent handler = *h;
-        handler(*this);
-    }
 }
 
 }  // namespace corvane

@@ -1,7 +1,8 @@
 #pragma once
 
-// A field of a data set: one column of its records, with its display
-// settings (label, width, masks, formats), its flags and its events.
+// A field of a data set: a component (owned by its data set) for one
+// column of the records, with its display settings (label, width, masks,
+// formats), its flags and its published events.
 // Values inside the module are GBK texts, numbers, booleans and dates;
 // a field reads and writes the data set's active record.
 //
@@ -14,25 +15,31 @@
 #include <string>
 #include <string_view>
 
+#include "platform/component/Component.h"
 #include "platform/core/DataPacket.h"
 #include "platform/core/Variant.h"
-#include "platform/db/EventTable.h"
 
 namespace corvane {
 
 class DataSet;
+class Field;
 
 enum class FieldKind : std::uint8_t { Data, Calculated, Lookup };
 
-class Field {
+using FieldNotifyEvent = Event<void(Field& sender)>;
+// Produces the text shown (displayText) or edited for a field.
+using FieldGetTextEvent = Event<void(Field& sender, std::string& text, bool displayText)>;
+// Stores a typed text into a field in place of the default conversion.
+using FieldSetTextEvent = Event<void(Field& sender, const std::string& text)>;
+
+class Field : public Component {
+    CORVANE_COMPONENT()
 public:
+    // The data set creates its fields (DataSet::addField) and owns them.
     Field(DataSet& owner, std::string name, FieldType type, int size, FieldKind kind);
-    Field(const Field&) = delete;
-    Field& operator=(const Field&) = delete;
-    virtual ~Field() = default;
 
     DataSet& dataSet() const { return *dataSet_; }
-    const std::string& fieldName() const { return name_; }
+    const std::string& fieldName() const { return fieldName_; }
     FieldType dataType() const { return type_; }
     FieldKind fieldKind() const { return kind_; }
     bool isNumeric() const;
@@ -56,7 +63,7 @@ public:
     bool required() const { return required_; }
     void setRequired(bool required) { required_ = required; }
     // The field name until a label is set.
-    const std::string& displayLabel() const { return displayLabel_.empty() ? name_ : displayLabel_; }
+    const std::string& displayLabel() const { return displayLabel_.empty() ? fieldName_ : displayLabel_; }
     void setDisplayLabel(std::string label);
     // Characters a grid shows; the text size (or 10 for other types) until set.
     int displayWidth() const;
@@ -70,8 +77,8 @@ public:
 
     // Lookup fields: the value is LookupResultField of the record of
     // LookupDataSet whose LookupKeyFields equal this data set's KeyFields.
-    DataSet* lookupDataSet() const { return lookupDataSet_; }
-    void setLookupDataSet(DataSet* dataSet) { lookupDataSet_ = dataSet; }
+    DataSet* lookupDataSet() const { return lookupDataSet_.get(); }
+    void setLookupDataSet(DataSet* dataSet);
     const std::string& keyFields() const { return keyFields_; }
     void setKeyFields(std::string names) { keyFields_ = std::move(names); }
     const std::string& lookupKeyFields() const { return lookupKeyFields_; }
@@ -106,17 +113,10 @@ public:
     // the field's type (an unreadable number raises EConvertError).
     void setText(std::string_view text);
 
-    // Events: "OnValidate", "OnChange", "OnGetText", "OnSetText".
-    EventTable& events() { return events_; }
-    const EventTable& events() const { return events_; }
-    void setOnValidate(FieldNotifyEvent handler) { events_.assign(evValidate, std::move(handler)); }
-    void setOnChange(FieldNotifyEvent handler) { events_.assign(evChange, std::move(handler)); }
-    void setOnGetText(FieldGetTextEvent handler) { events_.assign(evGetText, std::move(handler)); }
-    void setOnSetText(FieldSetTextEvent handler) { events_.assign(evSetText, std::move(handler)); }
-    bool hasOnGetText() const { return events_.handler<FieldGetTextEvent>(evGetText) != nullptr; }
-    bool hasOnSetText() const { return events_.handler<FieldSetTextEvent>(evSetText) != nullptr; }
-    bool hasOnValidate() const { return events_.handler<FieldNotifyEvent>(evValidate) != nullptr; }
-    bool hasOnChange() const { return events_.handler<FieldNotifyEvent>(evChange) != nullptr; }
+    // Events, published by their names.
+    FieldNotifyEvent OnValidate, OnChange;
+    FieldGetTextEvent OnGetText;
+    FieldSetTextEvent OnSetText;
 
     // The column description this field stands for in packets and deltas.
     ColumnDef columnDef() const;
@@ -130,12 +130,10 @@ public:
 
 private:
     friend class DataSet;
-    void runValidate();
-    void runChange();
     std::string formattedText(bool display) const;
 
     DataSet* dataSet_;
-    std::string name_;
+    std::string fieldName_;
     FieldType type_;
     int size_;
     int precision_ = 0;
@@ -150,13 +148,10 @@ private:
     std::string editMask_;
     std::string displayFormat_;
     std::string editFormat_;
-    DataSet* lookupDataSet_ = nullptr;
+    ComponentRef<DataSet> lookupDataSet_;
     std::string keyFields_;
     std::string lookupKeyFields_;
     std::string lookupResultField_;
-
-    EventTable events_;
-    int evValidate, evChange, evGetText, evSetText;
 };
 
 // Cuts a GBK text to at most size bytes without splitting a double-byte

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "platform/core/CodePage.h"
@@ -25,6 +27,26 @@ std::string executableFolder() {
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return {};
     return utf8ToGbk(exe.parent_path().string());
+}
+
+bool fileExists(std::string_view modulePath) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(std::filesystem::path(nativePath(modulePath)), ec);
+}
+
+bool directoryExists(std::string_view modulePath) {
+    std::error_code ec;
+    return std::filesystem::is_directory(std::filesystem::path(nativePath(modulePath)), ec);
+}
+
+bool readWholeFile(std::string_view modulePath, std::string& bytes) {
+    std::ifstream in(nativePath(modulePath), std::ios::binary);
+    if (!in) return false;
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad()) return false;
+    bytes = std::move(content).str();
+    return true;
 }
 
 bool forceDirectories(std::string_view modulePath) {

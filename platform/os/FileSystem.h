@@ -16,6 +16,13 @@ std::string nativePath(std::string_view modulePath);
 // The folder of the running executable, GBK, ending without a separator.
 std::string executableFolder();
 
+// True when the path names an existing regular file, or folder.
+bool fileExists(std::string_view modulePath);
+bool directoryExists(std::string_view modulePath);
+
+// The whole content of a file; false when it cannot be read.
+bool readWholeFile(std::string_view modulePath, std::string& bytes);
+
 // Creates the folder with all missing parents; false on failure.
 bool forceDirectories(std::string_view modulePath);
 

@@ -8,13 +8,14 @@
 
 #include <functional>
 
+#include "platform/ui/ComponentModel.h"
+
 class QAction;
 class QMenu;
 class QObject;
 class QWidget;
 
 namespace corvane::ui {
-class Component;
 class Control;
 class Form;
 class MenuItem;

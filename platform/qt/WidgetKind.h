@@ -6,10 +6,11 @@
 // state; the renderer keeps the widgets. The defaults suit components
 // that have nothing to show.
 
+#include "platform/ui/ComponentModel.h"
+
 class QWidget;
 
 namespace corvane::ui {
-class Component;
 class Control;
 }  // namespace corvane::ui
 

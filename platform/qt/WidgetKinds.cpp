@@ -1,6 +1,6 @@
 #include "platform/qt/WidgetKinds.h"
 
-#include "platform/ui/Component.h"
+#include "platform/ui/ComponentModel.h"
 
 namespace corvane::qt {
 

@@ -11,10 +11,7 @@
 
 #include "platform/core/NameTable.h"
 #include "platform/qt/WidgetKind.h"
-
-namespace corvane::ui {
-class Component;
-}
+#include "platform/ui/ComponentModel.h"
 
 namespace corvane::qt {
 

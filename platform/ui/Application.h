@@ -9,7 +9,7 @@
 #include <deque>
 #include <functional>
 
-#include "platform/ui/Component.h"
+#include "platform/ui/ComponentModel.h"
 
 namespace corvane::ui {
 
@@ -18,13 +18,6 @@ class Form;
 
 // The first user message number.
 constexpr unsigned WM_USER = 0x0400;
-
-struct Message {
-    unsigned msg = 0;
-    std::int64_t wParam = 0;
-    std::int64_t lParam = 0;
-    ComponentRef<Component> control;  // the control a user message carries
-};
 
 // Shows forms on a screen (the Qt renderer); without one forms stay headless.
 class FormPresenter {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/db/DataSource.h"
-#include "platform/ui/Component.h"
+#include "platform/ui/ComponentModel.h"
 
 namespace corvane::ui {
 

@@ -11,6 +11,8 @@ namespace corvane::ui {
 CORVANE_DEFINE_CLASS(Form, "TForm", Control,
     p.str("Caption", &Form::caption, &Form::setCaption)
         .boolean("KeyPreview", &Form::keyPreview, &Form::setKeyPreview)
+        .enumeration("WindowState", {"wsNormal", "wsMinimized", "wsMaximized"}, &Form::windowState,
+                     &Form::setWindowState)
         .object("Menu", &Form::menuObject, &Form::setMenuObject)
         .object("ActiveControl", &Form::activeControlObject, &Form::setActiveControlObject)
         .integer("ModalResult", &Form::modalResult, &Form::setModalResult)
@@ -272,13 +274,16 @@ void Form::close() {
     doClose(action);
     switch (action) {
     case CloseAction::caNone: break;
-    case CloseAction::caHide:
-    case CloseAction::caMinimize: hide(); break;
-    case CloseAction::caFree:
-        hide();
-        release();
-        break;
+    case CloseAction::caHide: hide(); break;
+    case CloseAction::caMinimize: setWindowState(WindowState::wsMinimized); break;
+    case CloseAction::caFree: release(); break;
     }
+}
+
+void Form::setWindowState(WindowState state) {
+    if (windowState_ == state) return;
+    windowState_ = state;
+    changed();
 }
 
 void Form::release() {

@@ -15,7 +15,9 @@ namespace corvane::ui {
 
 class MainMenu;
 
+// What closing a form does: nothing, hide it, free it (release), or minimise it.
 enum class CloseAction { caNone, caHide, caFree, caMinimize };
+enum class WindowState { wsNormal, wsMinimized, wsMaximized };
 
 // Posted by Release(): frees the form when messages are processed.
 constexpr unsigned CM_RELEASE = 0xB000 + 33;
@@ -39,6 +41,9 @@ public:
     void setVisible(bool visible) override;
     void show() { setVisible(true); }
     void hide() { setVisible(false); }
+
+    WindowState windowState() const { return windowState_; }
+    void setWindowState(WindowState state);
 
     bool keyPreview() const { return keyPreview_; }
     void setKeyPreview(bool preview) { keyPreview_ = preview; }
@@ -68,7 +73,7 @@ public:
     bool dispatchKeyPress(char key);
 
     // Modal runs and closing.
-    int showModal();
+    virtual int showModal();
     bool isModal() const { return modal_; }
     int modalResult() const { return modalResult_; }
     void setModalResult(int result);
@@ -76,9 +81,13 @@ public:
     // the modal run may end (the modal result is set, the close query
     // agrees and the close action is not caNone).
     bool modalRunMayEnd();
+    // Asks the close query, then OnClose decides: caHide hides the form,
+    // caMinimize minimises it, caFree releases it (it stays as it is until
+    // it is freed).
     void close();
     bool closeQuery();
-    void release();
+    // Frees the form once the messages posted before are handled.
+    virtual void release();
 
     // Posted messages: handlers by message number.
     void onMessage(unsigned msg, std::function<void(Message&)> handler);
@@ -102,6 +111,7 @@ private:
     ComponentRef<Application> application_;
     bool created_ = false;
     bool keyPreview_ = false;
+    WindowState windowState_ = WindowState::wsNormal;
     ComponentRef<Component> menu_;
     ComponentRef<Control> activeControl_;
     bool modal_ = false;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/core/AsciiText.h"
+
 namespace corvane::ui {
 
 int GridRowSource::fieldIndex(const std::string& name) const {
     for (int i = 0; i < fieldCount(); ++i)
-        if (sameText(fieldName(i), name)) return i;
+        if (equalsIgnoringAsciiCase(fieldName(i), name)) return i;
     return -1;
 }
 
@@ -22,7 +24,7 @@ bool DataSetRowSource::setText(int row, int field, const std::string& text) {
 }
 
 CORVANE_DEFINE_CLASS(DBGrid, "TDBGrid", Control,
-    p.dataSource("DataSource", &DBGrid::dataSource, &DBGrid::setDataSource)
+    p.object("DataSource", &DBGrid::dataSource, &DBGrid::setDataSource)
         .boolean("ReadOnly", &DBGrid::readOnly, &DBGrid::setReadOnly)
         .set("Options", {"dgEditing", "dgTitles", "dgIndicator", "dgColumnResize", "dgColLines", "dgRowLines",
                          "dgTabs", "dgRowSelect", "dgAlwaysShowSelection", "dgConfirmDelete", "dgCancelOnExit",

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "platform/core/AsciiText.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Form.h"
 
 namespace corvane::ui {
 
-#define CORVANE_DATA_PROPS(Class)                                           \
-    p.dataSource("DataSource", &Class::dataSource, &Class::setDataSource)   \
+#define CORVANE_DATA_PROPS(Class)                                       \
+    p.object("DataSource", &Class::dataSource, &Class::setDataSource) \
         .str("DataField", &Class::dataField, &Class::setDataField)
 
 static const std::vector<std::string> kAlignments{"taLeftJustify", "taRightJustify", "taCenter"};
@@ -246,10 +247,10 @@ void DBCheckBox::dataChanged() {
             const std::string text = f->text();
             state = CheckState::cbGrayed;
             for (const auto& v : splitValues(valueChecked_))
-                if (sameText(v, text)) state = CheckState::cbChecked;
+                if (equalsIgnoringAsciiCase(v, text)) state = CheckState::cbChecked;
             if (state == CheckState::cbGrayed)
                 for (const auto& v : splitValues(valueUnchecked_))
-                    if (sameText(v, text)) state = CheckState::cbUnchecked;
+                    if (equalsIgnoringAsciiCase(v, text)) state = CheckState::cbUnchecked;
         }
     }
     setState(state);

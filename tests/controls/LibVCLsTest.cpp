@@ -43,9 +43,9 @@ TEST(PropByName, MissingObjectsNamesAndPropertiesNeverRaise) {
 
     DataSource source("dsMain");
     ui::DBEdit edit;
-    SetDataSourcePropByName(&edit, "DataSource", &source);
-    EXPECT_EQ(GetDataSourcePropByName(&edit, "DataSource"), &source);
-    EXPECT_EQ(GetDataSourcePropByName(&label, "DataSource"), nullptr);
+    SetObjectPropByName(&edit, "DataSource", &source);
+    EXPECT_EQ(GetObjectPropByName(&edit, "DataSource"), &source);
+    EXPECT_EQ(GetObjectPropByName(&label, "DataSource"), nullptr);
 }
 
 // A data set with every handler the suspension covers counting its calls.
@@ -57,11 +57,11 @@ struct CountedEvents {
     CountedEvents() {
         cds.addField("MB001", FieldType::String, 10);
         for (const std::string& name : dataSetEventNames())
-            cds.setEvent(name, [this, name](DataSet&) { ++calls[name]; });
-        cds.setEvent("AfterDelete", [this](DataSet&) { ++calls["AfterDelete"]; });
+            cds.setMethodProp(name, MethodRef::of<void(DataSet&)>([this, name](DataSet&) { ++calls[name]; }));
+        cds.AfterDelete = [this](DataSet&) { ++calls["AfterDelete"]; };
         ds.setDataSet(&cds);
-        ds.setOnDataChange([this](DataSource&, Field*) { ++calls["OnDataChange"]; });
-        ds.setOnStateChange([this](DataSource&) { ++calls["OnStateChange"]; });
+        ds.OnDataChange = [this](DataSource&, Field*) { ++calls["OnDataChange"]; };
+        ds.OnStateChange = [this](DataSource&) { ++calls["OnStateChange"]; };
     }
     int total() const {
         int sum = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "config/LibStrs.h"
+#include "platform/core/CodePage.h"
 #include "platform/os/FileSystem.h"
 #include "tests/host/HostDoubles.h"
 #include "tests/support/TestSupport.h"
@@ -297,25 +298,27 @@ TEST_F(BrokersTest, DefaultButtonFollowsTheCallersIndex) {
 }
 
 TEST_F(BrokersTest, CodePagesDecideConversionBlanksCaptionsAndFont) {
-    host.messages["E 000001"] = "%s";
+    const std::string big5Text = utf16ToCodePage(u"資源", CP_BIG5);
     struct Case {
         const char* uiCodePage;
         const char* sysCodePage;
         int mode;
-        const char* text;
+        std::string message;
+        std::string text;
         bool captions;
-        const char* okCaption;
+        std::string okCaption;
         int charset;
     };
     const Case cases[] = {
-        {"936", "936", 0, "A ", true, "确定", 134},
+        {"936", "936", 0, "资源%s", "资源A ", true, "确定", 134},
         // four blanks for BIG5 code pages, one before formatting, six for a converting interface
-        {"950", "950", 2, "<B5>A           ", true, "<B5>确定", 136},
-        {"936", "950", 4, "A           ", true, "确定", 134},
-        {"936", "936", 1, "<GB>A       ", true, "确定", 134},
-        {"437", "437", 0, "A       ", false, "", 134},
+        {"950", "950", 2, "资源%s", big5Text + "A           ", true, utf16ToCodePage(u"確定", CP_BIG5), 136},
+        {"936", "950", 4, "资源%s", "资源A           ", true, "确定", 134},
+        {"936", "936", 1, big5Text + "%s", "资源A       ", true, "确定", 134},
+        {"437", "437", 0, "资源%s", "资源A       ", false, "", 134},
     };
     for (const Case& c : cases) {
+        host.messages["E 000001"] = c.message;
         owner.uiCodePage_ = c.uiCodePage;
         owner.sysCodePage_ = c.sysCodePage;
         owner.convertMode = c.mode;
@@ -328,6 +331,17 @@ TEST_F(BrokersTest, CodePagesDecideConversionBlanksCaptionsAndFont) {
         }
         EXPECT_EQ(lastDialog().fontCharset, c.charset) << c.mode;
     }
+}
+
+TEST_F(BrokersTest, OwnersConvertDesignTimeTextsForTheirMode) {
+    BrokerOwner plain;
+    EXPECT_EQ(plain.toUI("资源"), "资源");
+    owner.convertMode = 2;
+    EXPECT_EQ(owner.toUI("资源"), utf16ToCodePage(u"資源", CP_BIG5));
+    owner.convertMode = 1;
+    EXPECT_EQ(owner.toUI(utf16ToCodePage(u"資源", CP_BIG5)), "资源");
+    owner.convertMode = 4;
+    EXPECT_EQ(owner.toUI("资源"), "资源");
 }
 
 // ---------------------------------------------------------------- services

@@ -2,6 +2,7 @@
 
 #include "host/DLLFunc.h"
 #include "host/DLLMTCtrller.h"
+#include "host/HostContract.h"
 #include "platform/com/ProgIdRegistry.h"
 #include "platform/core/CodePage.h"
 #include "platform/ui/Application.h"
@@ -15,7 +16,7 @@ namespace {
 using namespace doubles;
 using testp01::TestP01Form;
 
-std::unique_ptr<ControlledForm> newTestForm() { return std::make_unique<TestP01Form>(); }
+ui::ComponentPtr<ControlledForm> newTestForm() { return ui::makeComponent<TestP01Form>(); }
 
 const char* const kHostTooOld = "CorvaneWorkCenter version too old,please update.";
 const char* const kProgramTooOld = "This program's version is too old, please update.";
@@ -198,9 +199,9 @@ TEST_F(ControllerTest, EventsRelayAfterTheFormsOwnHandlersAndHooksAreInstalledOn
     EXPECT_EQ(form()->log(), (std::vector<std::string>{"show", "event 272", "front", "hide", "event 288"}));
 
     form()->log().clear();
-    form()->setWindowState(WindowState::wsMinimized);
+    form()->setWindowState(ui::WindowState::wsMinimized);
     controller->SetFormVisible(1);
-    EXPECT_EQ(form()->windowState(), WindowState::wsNormal);
+    EXPECT_EQ(form()->windowState(), ui::WindowState::wsNormal);
 
     // The person closes the window; the form asks to be freed.
     form()->log().clear();
@@ -213,6 +214,21 @@ TEST_F(ControllerTest, EventsRelayAfterTheFormsOwnHandlersAndHooksAreInstalledOn
     EXPECT_EQ(controller->GetFormHandle(), 0);
     EXPECT_EQ(events, (std::vector<std::int32_t>{272, 288, 272, 320, 304}));
     EXPECT_EQ(controller->ResultCode, 1);  // set by the form's close handler
+}
+
+TEST_F(ControllerTest, TheHooksAreHandlersOfTheFormsPublishedEvents) {
+    execute();
+    // Taken off and put back by name, as any event's handler.
+    const MethodRef shown = form()->methodProp("OnShow");
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(form()->setMethodProp("OnShow", MethodRef()));
+    controller->SetFormVisible(-1);
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(form()->setMethodProp("OnShow", shown));
+    controller->SetFormVisible(0);
+    controller->SetFormVisible(-1);
+    EXPECT_EQ(events, (std::vector<std::int32_t>{heHidden, heShown}));
+    EXPECT_EQ(form()->log(), (std::vector<std::string>{"front", "hide", "event 288", "show", "event 272", "front"}));
 }
 
 TEST_F(ControllerTest, FreeFormClosesUnlessSilent) {
@@ -229,7 +245,6 @@ TEST_F(ControllerTest, FreeFormClosesUnlessSilent) {
         execute();
         form()->ResultValue = "R";
         std::vector<std::string> log;
-        form()->OnReleaseRequest = nullptr;
         TestP01Form* f = form();
         f->onDeleted = [&log, f] { log = f->log(); };
         controller->FreeForm(c.silent);
@@ -385,47 +400,44 @@ TEST_F(ControllerTest, TheHostsApplicationObjectReachesTheForm) {
     ui::Application application;
     controller->SetApplication(&application);  // before Execute, as the host does
     execute();
-    EXPECT_EQ(form()->window().application(), &application);
+    EXPECT_EQ(form()->application(), &application);
     controller->SetFormVisible(-1);
-    EXPECT_EQ(application.activeForm(), &form()->window());
+    EXPECT_EQ(application.activeForm(), form());
     controller->SetFormVisible(0);
     EXPECT_EQ(application.activeForm(), nullptr);
 
     // Handed over later, it still reaches the form.
     ui::Application later;
     controller->SetApplication(&later);
-    EXPECT_EQ(form()->window().application(), &later);
+    EXPECT_EQ(form()->application(), &later);
     controller->FreeForm(true);
 }
 
-TEST_F(ControllerTest, TheModulesServerObjectsFollowTheHostsServer) {
+TEST_F(ControllerTest, TheModulesServerObjectsFollowTheClientProfile) {
     struct Case {
-        const char* address;
-        std::int64_t port;
+        const char* profile;
         bool registered;
     };
     const Case cases[] = {
-        {"127.0.0.1", 40211, true},
-        {"", 40211, false},        // the host has no server
-        {"127.0.0.1", 0, false},
-        {"127.0.0.1", 70000, false},
+        {"[Server Information]\r\nComputerName=127.0.0.1\r\nServerPort=40211\r\n", true},
+        {"", true},  // the defaults name this machine, port 211
+        {"[Server Information]\r\nComputerName=10.0.0.5;127.0.0.1\r\n", false},  // reached over the network
+        {"[Server Information]\r\nComputerName=;\r\n", false},                   // no server set up
+        {"[Server Information]\r\nServerPort=70000\r\n", false},
     };
     com::ProgIdRegistry& registry = com::ProgIdRegistry::instance();
     for (const Case& c : cases) {
         for (const char* id : {"COPIS01S.Class1", "F2WindowS.Class1"}) registry.unregister(id);
-        FakeHost withServer;
-        withServer.object->addProperty("ServerAddress", [&c] { return Variant(std::string(c.address)); });
-        withServer.object->addProperty("ServerPort", [&c] { return Variant(c.port); });
+        corvane::test::writeFile(install.path() / "TessaroC.ini", c.profile);
         auto other = std::unique_ptr<TDLLBaseController>(GetController());
-        other->HostObject = withServer.ref();
+        other->HostObject = host.ref();
         ASSERT_EQ(other->Execute(loginParams()), 0);
-        EXPECT_EQ(registry.isRegistered("CopIS01S.Class1"), c.registered) << c.address << ":" << c.port;
-        EXPECT_EQ(registry.isRegistered("F2WindowS.Class1"), c.registered) << c.address << ":" << c.port;
+        EXPECT_EQ(registry.isRegistered("CopIS01S.Class1"), c.registered) << c.profile;
+        EXPECT_EQ(registry.isRegistered("F2WindowS.Class1"), c.registered) << c.profile;
     }
-    // A host that does not say where its server is leaves the registry alone.
-    for (const char* id : {"COPIS01S.Class1", "F2WindowS.Class1"}) registry.unregister(id);
-    execute();
-    EXPECT_FALSE(registry.isRegistered("COPIS01S.Class1"));
+    AppServerLocation remote{"10.0.0.5", 2110};
+    EXPECT_FALSE(remote.isLocal());
+    EXPECT_THROW(createServerObject(AppServerLocation{}, kAppServerProgId), EOleError);
 }
 
 }  // namespace

@@ -104,27 +104,28 @@ TEST(HostContractTest, HostObjectCalls) {
     EXPECT_TRUE(sent.count("Connect"));
 }
 
-TEST(HostContractTest, TheServerEndpointCarriesTheSessionTicket) {
+TEST(HostContractTest, TheModulesConnectionsSignInWithTheHostsTicket) {
     auto host = std::make_shared<com::DispatchObject>("Host");
-    host->addProperty("ServerAddress", [] { return Variant(std::string("10.0.0.5")); });
-    host->addProperty("ServerPort", [] { return Variant(2110); });
-    ServerEndpoint endpoint;
-    ASSERT_TRUE(HostObject(Variant(DispatchRef(host))).serverEndpoint(endpoint));
-    EXPECT_EQ(endpoint.address, "10.0.0.5");
-    EXPECT_EQ(endpoint.port, 2110);
-    EXPECT_TRUE(endpoint.ticket.empty());  // a host without a login offers no session
-    EXPECT_TRUE(endpoint.usesTls());       // off loopback always
-
+    EXPECT_TRUE(HostObject(Variant(DispatchRef(host))).serverSignIn().ticket.empty());  // a host without a login
+    EXPECT_TRUE(HostObject().serverSignIn().ticket.empty());
     host->addProperty("ServerTicket", [] { return Variant(std::string("t1ck3t")); });
     host->addProperty("ServerTls", [] { return Variant(std::string("1")); });
     host->addProperty("ServerCaFile", [] { return Variant(std::string("/etc/corvane/ca.pem")); });
-    host->addProperty("ServerAddress", [] { return Variant(std::string("127.0.0.1")); });
-    ASSERT_TRUE(HostObject(Variant(DispatchRef(host))).serverEndpoint(endpoint));
+    com::ServerSignIn signIn = HostObject(Variant(DispatchRef(host))).serverSignIn();
+    EXPECT_EQ(signIn.ticket, "t1ck3t");
+    EXPECT_TRUE(signIn.tls);
+    EXPECT_EQ(signIn.caFile, "/etc/corvane/ca.pem");
+
+    // Every server object the module creates afterwards presents it.
+    com::setServerSignIn(signIn);
+    ServerEndpoint endpoint = com::signedInEndpoint("10.0.0.5", 2110);
+    EXPECT_EQ(endpoint.address, "10.0.0.5");
+    EXPECT_EQ(endpoint.port, 2110);
     EXPECT_EQ(endpoint.ticket, "t1ck3t");
-    EXPECT_EQ(endpoint.caFile, "/etc/corvane/ca.pem");
-    EXPECT_TRUE(endpoint.tls);
-    ServerEndpoint loopback{"127.0.0.1", 211, "", false, ""};
-    EXPECT_FALSE(loopback.usesTls());
+    EXPECT_TRUE(endpoint.usesTls());
+    com::setServerSignIn({});
+    EXPECT_FALSE(com::signedInEndpoint("127.0.0.1", 211).usesTls());  // loopback stays plain unless asked
+    EXPECT_TRUE(com::signedInEndpoint("10.0.0.5", 211).usesTls());    // off loopback always TLS
 }
 
 }  // namespace

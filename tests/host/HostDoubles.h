@@ -183,9 +183,6 @@ struct FakeOwner : BrokerOwner {
     std::string uiCodePage() const override { return uiCodePage_; }
     std::string sysCodePage() const override { return sysCodePage_; }
     int uiConvertMode() const override { return convertMode; }
-    std::string gbToBig5(const std::string& text) const override { return "<B5>" + text; }
-    std::string big5ToGb(const std::string& text) const override { return "<GB>" + text; }
-    std::string toUI(const std::string& text) const override { return text; }
     bool hasRight(int element) const override { return rights.count(element) > 0; }
     int f2State() const override { return f2; }
     void setLookupOpenParams(const Variant& params) override { lookupOpenParams = params; }

@@ -77,12 +77,13 @@ private:
     std::uint16_t port_ = 0;
 };
 
-// Everything the records of one file share: the folders, the server and
-// the host's fixed options.
+// Everything the records of one file share: the folders, the server, the
+// installation whose client profile names that server (the programs find
+// their own server objects there) and the host's fixed options.
 class FileRun {
 public:
     explicit FileRun(const RunnerOptions& options)
-        : options_(options), server_((dir_ / "test.db").string()) {
+        : options_(options), server_((dir_ / "test.db").string()), registry_(installation()) {
         fs::create_directories(dir_ / "modules");
         for (const std::string& module : options.modules)
             fs::create_symlink(fs::absolute(module), dir_ / "modules" / fs::path(module).filename());
@@ -114,6 +115,15 @@ public:
 private:
     static std::string address(std::uint16_t port) { return "127.0.0.1:" + std::to_string(port); }
 
+    // Writes the client profile; the registry's values that name the folder.
+    std::string installation() const {
+        fs::create_directories(dir_ / "install");
+        writeFile(dir_ / "install" / "TessaroC.ini",
+                  "[Server Information]\r\nComputerName=127.0.0.1\r\nServerPort=" + std::to_string(server_.port()) +
+                      "\r\n[Client Components]\r\nLangType=CHS\r\n");
+        return "ClientPath=" + (dir_ / "install").string();
+    }
+
     std::string substituted(const std::string& option) const {
         if (option == "${UNREACHABLE_SERVER}") return address(refusing_.port());
         const std::string passwordOf = "${PASSWORD_FILE:";
@@ -132,6 +142,7 @@ private:
     const RunnerOptions& options_;
     TempDir dir_;
     ServerProcess server_;
+    ScopedRegistry registry_;
     RefusingPort refusing_;
 };
 

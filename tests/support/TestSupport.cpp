@@ -74,15 +74,15 @@ ScopedEnv::~ScopedEnv() {
 }
 
 namespace {
-std::string writeRegistry(const TempDir& dir, std::string_view values) {
+std::string writeRegistry(const TempDir& dir, std::string_view values, std::string_view moreSections) {
     auto file = dir / "registry.ini";
-    std::ofstream(file) << "[HKEY_LOCAL_MACHINE\\Software\\QVX\\Tessaro]\n" << values << "\n";
+    std::ofstream(file) << "[HKEY_LOCAL_MACHINE\\Software\\QVX\\Tessaro]\n" << values << "\n" << moreSections << "\n";
     return file.string();
 }
 }  // namespace
 
-ScopedRegistry::ScopedRegistry(std::string_view tessaroValues)
-    : env_("TESSARO_REGISTRY", writeRegistry(dir_, tessaroValues)) {}
+ScopedRegistry::ScopedRegistry(std::string_view tessaroValues, std::string_view moreSections)
+    : env_("TESSARO_REGISTRY", writeRegistry(dir_, tessaroValues, moreSections)) {}
 
 void writeFile(const std::filesystem::path& path, std::string_view bytes) {
     std::ofstream(path, std::ios::binary) << bytes;

@@ -52,11 +52,12 @@ private:
     std::optional<std::string> previous_;
 };
 
-// A registry file holding Software\QVX\Tessaro with the given values,
-// in effect (TESSARO_REGISTRY) for the scope.
+// A registry file holding Software\QVX\Tessaro with the given values
+// (and, when given, further sections as they stand), in effect
+// (TESSARO_REGISTRY) for the scope.
 class ScopedRegistry {
 public:
-    explicit ScopedRegistry(std::string_view tessaroValues);
+    explicit ScopedRegistry(std::string_view tessaroValues, std::string_view moreSections = {});
 
 private:
     TempDir dir_;

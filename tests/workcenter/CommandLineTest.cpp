@@ -10,7 +10,7 @@ namespace {
 TEST(CommandLineTest, ReadsEveryOption) {
     std::string error;
     auto settings = parseCommandLine({"--user", "U1", "--company", "C1", "--company-db", "DB1", "--modules", "/m",
-                                      "--profile", "/p/TessaroC.ini", "--language", "CHT", "--data", "/d",
+                                      "--language", "CHT", "--data", "/d",
                                       "--dependency-version", "7999", "--script", "-", "RESI01"},
                                      error);
     ASSERT_TRUE(settings) << error;
@@ -18,7 +18,6 @@ TEST(CommandLineTest, ReadsEveryOption) {
     EXPECT_EQ(settings->companyId, "C1");
     EXPECT_EQ(settings->companyDb, "DB1");
     EXPECT_EQ(settings->moduleFolder, "/m");
-    EXPECT_EQ(settings->profile, "/p/TessaroC.ini");
     EXPECT_EQ(settings->language, "CHT");
     EXPECT_EQ(settings->dataFolder, "/d");
     EXPECT_EQ(settings->dependencyVersion, 7999);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config/TessaroINI.h"
 #include "tests/support/TestSupport.h"
 #include "workcenter/HostProfile.h"
 
@@ -39,32 +40,59 @@ TEST(ProgramModuleTest, LoadsATestModuleAndHandsOutItsController) {
     EXPECT_EQ(module->path(), std::string(MODULE_FOLDER) + "/TESTP01C.so");
 }
 
-TEST(HostProfileTest, LanguageComesFromTheClientComponentsSection) {
-    test::TempDir dir;
+TEST(HostProfileTest, ComesFromTheInstallationsClientProfile) {
     struct Case {
         const char* content;
         const char* language;
         const char* address;
         int port;
+        int textCodePage;
     };
     const Case cases[] = {
-        {"[Client Components]\r\nLangType=ENG\r\n", "ENG", "127.0.0.1", 211},
-        {"[client components]\nlangtype = CHT\n[Server Information]\nComputerName=10.0.0.5;10.0.0.6;\nServerPort=2110\n",
-         "CHT", "10.0.0.5", 2110},
-        {"[Other]\nLangType=ENG\nServerPort=9\n[Server Information]\nServerPort=x\nComputerName=;\n", "CHS",
-         "127.0.0.1", 211},
-        {"", "CHS", "127.0.0.1", 211},
+        {"[Client Components]\r\nLangType=ENG\r\n", "ENG", "127.0.0.1", 211, 936},
+        {"[client components]\nlangtype = CHT\n[Server Information]\nComputerName=10.0.0.5;10.0.0.6;\nServerPort=2110\n"
+         "[CodePage]\nUICodePage=950\n",
+         "CHT", "10.0.0.5", 2110, 950},
+        // no server set up: the host's own defaults for the server
+        {"[Other]\nLangType=CHS\n[Server Information]\nServerPort=x\nComputerName=;\n", "ENG", "127.0.0.1", 211, 936},
+        {"", "ENG", "127.0.0.1", 211, 936},  // the profile's default language
     };
+    test::ScopedEnv noChoice("TESSARO_UI_CODEPAGE", std::nullopt);
     for (const Case& c : cases) {
-        test::writeFile(dir / "TessaroC.ini", c.content);
+        test::TempDir install;
+        test::ScopedRegistry registry("ClientPath=" + install.path().string());
+        test::writeFile(install / "TessaroC.ini", c.content);
         HostProfile profile;
-        EXPECT_TRUE(profile.load((dir / "TessaroC.ini").string()));
+        profile.load();
         EXPECT_EQ(profile.langType, c.language) << c.content;
         EXPECT_EQ(profile.serverAddress, c.address) << c.content;
         EXPECT_EQ(profile.serverPort, c.port) << c.content;
+        EXPECT_EQ(profile.textCodePage, c.textCodePage) << c.content;
     }
+    // Without an installation: the host's defaults.
+    test::ScopedEnv none("TESSARO_REGISTRY", "/nonexistent/registry.ini");
     HostProfile missing;
-    EXPECT_FALSE(missing.load((dir / "missing.ini").string()));
+    missing.load();
+    EXPECT_EQ(missing.langType, "CHS");
+    EXPECT_EQ(missing.serverAddress, "127.0.0.1");
+    EXPECT_EQ(missing.serverPort, 211);
+}
+
+TEST(HostProfileTest, TheHostsLanguageChoosesTheInterfaceCodePage) {
+    test::ScopedEnv none("TESSARO_REGISTRY", "/nonexistent/registry.ini");
+    struct Case {
+        const char* language;
+        const char* codePage;
+        int textCodePage;
+    };
+    for (const Case& c : {Case{"CHS", "936", 936}, {"CHT", "950", 950}, {"ENG", "437", 936}}) {
+        test::ScopedEnv choice("TESSARO_UI_CODEPAGE", std::nullopt);
+        EXPECT_STREQ(codePageOfLanguage(c.language), c.codePage);
+        setHostInterfaceCodePage(codePageOfLanguage(c.language));
+        HostProfile profile;
+        profile.load();
+        EXPECT_EQ(profile.textCodePage, c.textCodePage) << c.language;
+    }
 }
 
 }  // namespace

@@ -58,5 +58,38 @@ TEST(CodePageTest, UnknownCodePagesUseGbk) {
     EXPECT_FALSE(isSupportedCodePage(1234));
 }
 
+// Turns the code page 950 extension on for a scope.
+struct Big5Extension {
+    Big5Extension() { setCodePage950Extension(true); }
+    ~Big5Extension() { setCodePage950Extension(false); }
+};
+
+TEST(CodePageTest, Big5ExtensionMapsItsPairsBothWays) {
+    struct Case {
+        const char* bytes;
+        char16_t unit;
+    };
+    const Case cases[] = {
+        {"\x81\x80", 0xA001}, {"\xfe\xa0", 0xC07E}, {"\xa4\x90", 0xB024},
+        {"\xa3\xc0", 0xC101}, {"\xa3\xdf", 0xC120}, {"\xa3\xe1", 0xC122}, {"\xa3\xfe", 0xC13F},
+    };
+    {
+        Big5Extension on;
+        EXPECT_TRUE(codePage950Extension());
+        for (const Case& c : cases) {
+            EXPECT_EQ(codePageToUtf16(c.bytes, CP_BIG5), std::u16string(1, c.unit)) << std::hex << int(c.unit);
+            EXPECT_EQ(utf16ToCodePage(std::u16string(1, c.unit), CP_BIG5), c.bytes) << std::hex << int(c.unit);
+        }
+        // Ordinary characters keep their codes; a 0xFF lead decodes only.
+        EXPECT_EQ(codePageToUtf16("\xb8\xea\x81\x80" "A", CP_BIG5), u"\u8cc7\ua001A");
+        EXPECT_EQ(codePageToUtf16("\xff\x80", CP_BIG5), u"\ua07f");
+        EXPECT_EQ(utf16ToCodePage(u"\ua07f", CP_BIG5), "?");
+        EXPECT_EQ(utf16ToCodePage(u"\ua001", CP_GBK), "?");  // other code pages are left alone
+    }
+    EXPECT_FALSE(codePage950Extension());
+    EXPECT_EQ(utf16ToCodePage(u"\ua001", CP_BIG5), "?");
+    EXPECT_NE(codePageToUtf16("\x81\x80", CP_BIG5), u"\ua001");
+}
+
 }  // namespace
 }  // namespace corvane

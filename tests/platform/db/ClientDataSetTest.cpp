@@ -118,10 +118,10 @@ TEST_F(ClientDataSetTest, PacketsAndFetchOnDemand) {
 TEST_F(ClientDataSetTest, BeforeScrollMayFetchTheNextPacket) {
     cds.setPacketRecords(20);
     cds.setFetchOnDemand(false);
-    cds.setBeforeScroll([](DataSet& ds) {
+    cds.BeforeScroll = [](DataSet& ds) {
         auto& client = static_cast<ClientDataSet&>(ds);
         if (ds.state() == DataSetState::Browse && ds.recNo() == ds.recordCount()) client.getNextPacket();
-    });
+    };
     cds.open();
     cds.setRecNo(20);
     cds.next();
@@ -429,9 +429,9 @@ TEST_F(EncodedPathTest, PacketsChangesAndReconcileTravelEncoded) {
     cds.post();
     saveMeanwhile(2, 1, Variant(u"theirs"));  // R03, the second change
     std::vector<std::string> messages;
-    cds.setOnReconcileError([&](ClientDataSet&, const EReconcileError& e, UpdateKind, ReconcileAction&) {
+    cds.OnReconcileError = [&](ClientDataSet&, const EReconcileError& e, UpdateKind, ReconcileAction&) {
         messages.push_back(e.message());
-    });
+    };
     EXPECT_EQ(cds.applyUpdates(-1), 1);
     EXPECT_EQ(messages, (std::vector<std::string>{utf16ToCodePage(reconcileText(rcChangedMeanwhile))}));
     EXPECT_EQ(cds.changeCount(), 1);

@@ -17,11 +17,14 @@ protected:
         cds.setName("cdsMain");
         test::openOn(cds, provider);
     }
-    // Records the events of every data-set slot by name.
+    // Records every published data-set event by its name.
     void recordEvents() {
-        for (const std::string& name : cds.events().names()) {
-            if (name == "OnReconcileError") continue;
-            cds.setEvent(name, [this, name](DataSet&) { log.push_back(name); });
+        for (const PropInfo* prop : cds.classInfo().allProps()) {
+            if (prop->kind != TypeKind::Method || prop->name == "OnReconcileError") continue;
+            const std::string name = prop->name;
+            ASSERT_TRUE(cds.setMethodProp(name, MethodRef::of<void(DataSet&)>([this, name](DataSet&) {
+                log.push_back(name);
+            })));
         }
     }
     std::vector<std::string> keys() {
@@ -143,10 +146,10 @@ TEST_F(DataSetTest, EventsRunInOrder) {
 TEST_F(DataSetTest, SilentAbortFromBeforePostCancelsThePostOnly) {
     bool refuse = true;
     int afterPost = 0;
-    cds.setBeforePost([&](DataSet&) {
+    cds.BeforePost = [&](DataSet&) {
         if (refuse) throw EAbort();
-    });
-    cds.setAfterPost([&](DataSet&) { ++afterPost; });
+    };
+    cds.AfterPost = [&](DataSet&) { ++afterPost; };
     cds.edit();
     cds.fieldByName("MB002").setAsString("new");
     EXPECT_THROW(cds.post(), EAbort);
@@ -162,17 +165,17 @@ TEST_F(DataSetTest, SilentAbortFromBeforePostCancelsThePostOnly) {
 }
 
 TEST_F(DataSetTest, NewRecordDefaultsLeaveTheRecordUnmodified) {
-    cds.setOnNewRecord([](DataSet& ds) {
+    cds.OnNewRecord = [](DataSet& ds) {
         ds.fieldByName("MB004").setAsString("0");
         ds.fieldByName("FLAG").setAsInteger(-1);
-    });
+    };
     cds.append();
     EXPECT_FALSE(cds.modified());
     EXPECT_EQ(cds.fieldByName("FLAG").asInteger(), -1);
     cds.next();  // leaving an unmodified insert drops it
     EXPECT_EQ(cds.recordCount(), 5);
 
-    cds.setOnNewRecord([](DataSet&) { throw EAbort(); });
+    cds.OnNewRecord = [](DataSet&) { throw EAbort(); };
     EXPECT_THROW(cds.insert(), EAbort);
     EXPECT_EQ(cds.state(), DataSetState::Browse);
     EXPECT_EQ(cds.recordCount(), 5);
@@ -263,10 +266,10 @@ TEST_F(DataSetTest, CalculatedAndLookupFields) {
     factoryName.setKeyFields("MB003");
     factoryName.setLookupKeyFields("MA001");
     factoryName.setLookupResultField("MA002");
-    main.setOnCalcFields([](DataSet& ds) {
+    main.OnCalcFields = [](DataSet& ds) {
         EXPECT_EQ(ds.state(), DataSetState::CalcFields);
         ds.fieldByName("TWICE").setAsFloat(ds.fieldByName("MB004").asFloat() * 2);
-    });
+    };
     main.setData(test::resourcePacket(3));
     EXPECT_EQ(twice.asFloat(), 3);
     EXPECT_EQ(test::utf8(factoryName.asString()), test::utf8("一厂"));
@@ -285,7 +288,7 @@ TEST_F(DataSetTest, CalculatedAndLookupFields) {
 TEST_F(DataSetTest, DisableControlsNestsAndSendsOneChange) {
     DataSource source;
     int changes = 0;
-    source.setOnDataChange([&](DataSource&, Field*) { ++changes; });
+    source.OnDataChange = [&](DataSource&, Field*) { ++changes; };
     source.setDataSet(&cds);
     cds.disableControls();
     cds.disableControls();

@@ -31,8 +31,8 @@ protected:
 
 TEST_F(DataSourceTest, EventsOfTheDataSource) {
     std::vector<std::string> seen;
-    source.setOnStateChange([&](DataSource& s) { seen.push_back(std::string("state ") + dataSetStateName(s.state())); });
-    source.setOnDataChange([&](DataSource&, Field* f) { seen.push_back("data " + (f ? f->fieldName() : std::string("*"))); });
+    source.OnStateChange = [&](DataSource& s) { seen.push_back(std::string("state ") + dataSetStateName(s.state())); };
+    source.OnDataChange = [&](DataSource&, Field* f) { seen.push_back("data " + (f ? f->fieldName() : std::string("*"))); };
     cds.next();
     cds.edit();
     cds.fieldByName("MB002").setAsString("x");
@@ -40,8 +40,8 @@ TEST_F(DataSourceTest, EventsOfTheDataSource) {
     cds.close();
     EXPECT_EQ(seen, (std::vector<std::string>{"data *", "state Edit", "data MB002", "state Browse", "data *",
                                               "state Inactive", "data *"}));
-    EXPECT_TRUE(source.events().has("onDataChange"));
-    EXPECT_TRUE(source.events().has("OnStateChange"));
+    EXPECT_EQ(source.propKind("onDataChange"), TypeKind::Method);
+    EXPECT_EQ(source.propKind("OnStateChange"), TypeKind::Method);
 }
 
 TEST_F(DataSourceTest, PendingTextIsWrittenBeforeThePost) {
@@ -57,9 +57,9 @@ TEST_F(DataSourceTest, PendingTextIsWrittenBeforeThePost) {
 }
 
 TEST_F(DataSourceTest, RefusedPendingTextStopsThePostAndStaysPending) {
-    cds.fieldByName("MB004").setOnValidate([](Field& f) {
+    cds.fieldByName("MB004").OnValidate = [](Field& f) {
         if (f.asInteger() < 0) throw EAbort();
-    });
+    };
     link.setPendingText("-3");
     EXPECT_THROW(cds.post(), EAbort);
     EXPECT_EQ(cds.state(), DataSetState::Edit);

@@ -81,11 +81,11 @@ TEST_F(FieldTest, OnValidateSeesTheProposedValueAndAFailureKeepsTheOldOne) {
     std::vector<std::string> seen;
     int changes = 0;
     number->setAsFloat(5);
-    number->setOnValidate([&](Field& f) {
+    number->OnValidate = [&](Field& f) {
         seen.push_back(f.asString());
         if (f.asInteger() < 0) throw EAbort();
-    });
-    number->setOnChange([&](Field&) { ++changes; });
+    };
+    number->OnChange = [&](Field&) { ++changes; };
 
     EXPECT_THROW(number->setAsFloat(-1), EAbort);
     EXPECT_EQ(number->asFloat(), 5);
@@ -99,16 +99,16 @@ TEST_F(FieldTest, OnValidateSeesTheProposedValueAndAFailureKeepsTheOldOne) {
 }
 
 TEST_F(FieldTest, TextEventsReplaceTheDefaultConversions) {
-    text->setOnGetText([](Field& f, std::string& out, bool display) {
+    text->OnGetText = [](Field& f, std::string& out, bool display) {
         std::string v = f.asString();
         out = display && v.size() == 4 ? v.substr(0, 2) + ":" + v.substr(2) : v;
-    });
-    text->setOnSetText([](Field& f, const std::string& typed) {
+    };
+    text->OnSetText = [](Field& f, const std::string& typed) {
         std::string digits;
         for (char c : typed)
             if (c != ':' && c != ' ') digits += c;
         f.setAsString(digits);
-    });
+    };
     text->setText("09:30");
     EXPECT_EQ(text->asString(), "0930");
     EXPECT_EQ(text->displayText(), "09:30");
@@ -190,20 +190,23 @@ TEST(NumberFormatTest, FormatsLikeTheGridShowsNumbers) {
 
 TEST_F(FieldTest, EventsAreReadableClearableAndRestorableByName) {
     int validations = 0;
-    number->setOnValidate([&](Field&) { ++validations; });
-    EventHandler saved = number->events().get("onvalidate");
-    ASSERT_FALSE(isEmptyHandler(saved));
-    EXPECT_TRUE(number->events().set("OnValidate", EventHandler{}));
+    number->OnValidate = [&](Field&) { ++validations; };
+    MethodRef saved = number->methodProp("onvalidate");
+    ASSERT_FALSE(saved.isEmpty());
+    EXPECT_TRUE(number->setMethodProp("OnValidate", MethodRef()));
     number->setAsFloat(1);
     EXPECT_EQ(validations, 0);
-    EXPECT_TRUE(number->events().set("ONVALIDATE", saved));
+    EXPECT_TRUE(number->setMethodProp("ONVALIDATE", saved));
     number->setAsFloat(2);
     EXPECT_EQ(validations, 1);
 
-    EXPECT_FALSE(number->events().set("OnValidate", EventHandler{DataSetNotifyEvent([](DataSet&) {})}));
-    EXPECT_FALSE(number->events().set("NoSuchEvent", EventHandler{}));
-    EXPECT_TRUE(isEmptyHandler(number->events().get("NoSuchEvent")));
-    EXPECT_EQ(number->events().names(), (std::vector<std::string>{"OnValidate", "OnChange", "OnGetText", "OnSetText"}));
+    EXPECT_FALSE(number->setMethodProp("OnValidate", MethodRef::of<void(DataSet&)>([](DataSet&) {})));
+    EXPECT_FALSE(number->setMethodProp("NoSuchEvent", MethodRef()));
+    EXPECT_TRUE(number->methodProp("NoSuchEvent").isEmpty());
+    std::vector<std::string> events;
+    for (const PropInfo* prop : number->classInfo().allProps())
+        if (prop->kind == TypeKind::Method) events.push_back(prop->name);
+    EXPECT_EQ(events, (std::vector<std::string>{"OnValidate", "OnChange", "OnGetText", "OnSetText"}));
 }
 
 TEST_F(FieldTest, LabelsWidthsAndIndex) {

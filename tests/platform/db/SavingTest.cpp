@@ -117,10 +117,10 @@ TEST_P(SavingTest, ChangesSavedMeanwhileComeBackWithTheirCodes) {
             mine.post();
         }
         std::vector<std::string> seen;
-        mine.setOnReconcileError([&](ClientDataSet&, const EReconcileError& e, UpdateKind kind, ReconcileAction&) {
+        mine.OnReconcileError = [&](ClientDataSet&, const EReconcileError& e, UpdateKind kind, ReconcileAction&) {
             EXPECT_EQ(kind, c.iDelete ? UpdateKind::Delete : UpdateKind::Modify);
             seen.push_back(std::to_string(e.errorCode()) + "|" + e.context() + "|" + utf8(e.message()));
-        });
+        };
         EXPECT_EQ(mine.applyUpdates(-1), 1);
         EXPECT_EQ(seen, std::vector<std::string>{std::to_string(c.code) + "|" + c.key + "|" + utf8(standardText(c.code))});
         EXPECT_EQ(mine.changeCount(), 1);  // skipped: still pending, the user decides
@@ -152,12 +152,12 @@ TEST_P(SavingTest, RefusedChangeFollowsTheReconcileAction) {
         saveMeanwhile(c.key, "theirs");
 
         std::vector<std::string> seen;
-        cds.setOnReconcileError([&](ClientDataSet& ds, const EReconcileError& e, UpdateKind kind, ReconcileAction& action) {
+        cds.OnReconcileError = [&](ClientDataSet& ds, const EReconcileError& e, UpdateKind kind, ReconcileAction& action) {
             EXPECT_EQ(kind, UpdateKind::Modify);
             EXPECT_EQ(ds.fieldByName("MB001").asString(), c.key);  // positioned on the refused record
             seen.push_back(e.context() + "|" + std::to_string(e.errorCode()) + "|" + std::to_string(e.previousError()));
             action = c.action;
-        });
+        };
         EXPECT_EQ(cds.applyUpdates(0), 1);
         EXPECT_EQ(seen, std::vector<std::string>{c.key + std::string("|1|0")});
         EXPECT_EQ(cds.changeCount(), c.pendingAfter);
@@ -169,10 +169,10 @@ TEST_P(SavingTest, RefusedChangeFollowsTheReconcileAction) {
 TEST_P(SavingTest, SkippedChangesCanBeMendedAndAppliedAgain) {
     std::vector<int> codes, previous;
     ClientDataSet cds;
-    cds.setOnReconcileError([&](ClientDataSet&, const EReconcileError& e, UpdateKind, ReconcileAction&) {
+    cds.OnReconcileError = [&](ClientDataSet&, const EReconcileError& e, UpdateKind, ReconcileAction&) {
         codes.push_back(e.errorCode());
         previous.push_back(e.previousError());
-    });
+    };
     open(cds, keyIs("R001"));
     appendResource(cds, "R001", "", "F01");  // the key is taken
     EXPECT_EQ(cds.applyUpdates(-1), 1);
@@ -221,11 +221,11 @@ TEST_P(SavingTest, InsertWithAnExistingKeyIsRefused) {
     int count = cds.recordCount();
     appendResource(cds, "R001", "", "F02");
     std::vector<std::string> seen;
-    cds.setOnReconcileError([&](ClientDataSet&, const EReconcileError& e, UpdateKind kind, ReconcileAction& action) {
+    cds.OnReconcileError = [&](ClientDataSet&, const EReconcileError& e, UpdateKind kind, ReconcileAction& action) {
         EXPECT_EQ(kind, UpdateKind::Insert);
         seen.push_back(std::to_string(e.errorCode()) + "|" + e.context());
         action = ReconcileAction::Cancel;
-    });
+    };
     EXPECT_EQ(cds.applyUpdates(0), 1);
     EXPECT_EQ(seen, std::vector<std::string>{std::to_string(rcConstraint) + "|R001"});
     EXPECT_EQ(cds.recordCount(), count);

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/os/FileSystem.h"
+#include "platform/os/SystemCodePage.h"
 #include "tests/support/TestSupport.h"
 
 namespace corvane {
@@ -49,6 +50,40 @@ TEST(FileSystemTest, CreatesFoldersAndAppends) {
     ASSERT_TRUE(appendToFile(folder + "\\x.txt", "two\r\n"));
     EXPECT_EQ(test::readFile(dir / "a/b/x.txt"), "one\r\ntwo\r\n");
     EXPECT_FALSE(appendToFile(folder + "\\missing\\x.txt", "z"));
+}
+
+TEST(FileSystemTest, TellsFilesFromFoldersAndReadsWholeFiles) {
+    test::TempDir dir;
+    test::writeFile(dir / "x.bin", std::string("a\0b\r\n", 5));
+    std::string folder = dir.path().string();
+    EXPECT_TRUE(fileExists(folder + "\\x.bin"));
+    EXPECT_FALSE(fileExists(folder));
+    EXPECT_TRUE(directoryExists(folder));
+    EXPECT_FALSE(directoryExists(folder + "\\x.bin"));
+    std::string bytes;
+    ASSERT_TRUE(readWholeFile(folder + "\\x.bin", bytes));
+    EXPECT_EQ(bytes, std::string("a\0b\r\n", 5));
+    EXPECT_FALSE(readWholeFile(folder + "\\missing", bytes));
+}
+
+TEST(SystemCodePageTest, ComesFromTheRegistryAndDefaultsTo936) {
+    struct Case {
+        const char* sections;
+        int codePage;
+    };
+    const Case cases[] = {
+        {"[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\nACP=950\n", 950},
+        {"[HKEY_LOCAL_MACHINE\\system\\currentcontrolset\\control\\nls\\codepage]\nacp = 1252 \n", 1252},
+        {"[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\nACP=95O\n", 936},
+        {"[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\nOEMCP=437\n", 936},
+        {"", 936},
+    };
+    for (const Case& c : cases) {
+        test::ScopedRegistry registry("ClientPath=/opt", c.sections);
+        EXPECT_EQ(systemCodePage(), c.codePage) << c.sections;
+    }
+    test::ScopedEnv none("TESSARO_REGISTRY", "/nonexistent/registry.ini");
+    EXPECT_EQ(systemCodePage(), 936);
 }
 
 }  // namespace

@@ -71,9 +71,9 @@ TEST(DataBinding, EditShowsTheFieldAndWritesTypedTextOnExit) {
 
 TEST(DataBinding, AFailedValidationKeepsTheFocusAndTheText) {
     Bound b;
-    b.cds.fieldByName("MB004").setOnValidate([](Field& f) {
+    b.cds.fieldByName("MB004").OnValidate = [](Field& f) {
         if (f.asFloat() < 0) throw EAbort();
-    });
+    };
     b.edCap->setFocus();
     ASSERT_TRUE(b.edCap->typeText("-5"));
     EXPECT_THROW(b.edName->setFocus(), EAbort);
@@ -119,6 +119,42 @@ TEST(DataBinding, GridShowsTheDataSetsRowsAndFollowsTheCurrentRow) {
     EXPECT_EQ(grid.cellText(1, 1), "磨床");
     b.cds.cancel();
     EXPECT_EQ(grid.cellText(1, 1), "铣床");
+}
+
+// A form owns its data set as it owns its buttons, and hooks both alike:
+// by member, or by published name as the language and settings code does.
+TEST(DataBinding, AFormHooksAButtonAndItsDataSetAlike) {
+    Application app;
+    Form& form = app.createForm<Form>();
+    Button& save = form.create<Button>();
+    save.setName("btnSave");
+    save.setParent(&form);
+    DataSet& cds = form.create<DataSet>("cdsMain");
+    cds.addField("MB001", FieldType::String, 10);
+    std::vector<std::string> seen;
+    save.OnClick = [&](Component*) { seen.push_back("click"); };
+    cds.BeforePost = [&](DataSet&) { seen.push_back("before post"); };
+
+    Component* button = form.findComponent("btnSave");
+    Component* dataSet = form.findComponent("cdsMain");
+    ASSERT_TRUE(button && dataSet);
+    const MethodRef click = button->methodProp("OnClick");
+    const MethodRef post = dataSet->methodProp("BeforePost");
+    EXPECT_TRUE(button->setMethodProp("OnClick", MethodRef()));
+    EXPECT_TRUE(dataSet->setMethodProp("BeforePost", MethodRef()));
+    save.click();
+    cds.open();
+    cds.append();
+    cds.post();
+    EXPECT_TRUE(seen.empty());
+
+    EXPECT_TRUE(button->setMethodProp("OnClick", click));
+    EXPECT_TRUE(dataSet->setMethodProp("BeforePost", post));
+    save.click();
+    cds.edit();
+    cds.fieldByName("MB001").setAsString("R01");
+    cds.post();
+    EXPECT_EQ(seen, (std::vector<std::string>{"click", "before post"}));
 }
 
 }  // namespace

@@ -309,6 +309,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, Closing,
                                            CloseCase{"Free", true, CloseAction::caFree, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Closing, MinimiseKeepsTheFormAndFreeingHidesNothing) {
+    TestForm t;
+    ComponentRef<Form> ref(t.form);
+    std::vector<std::string> events;
+    CloseAction chosen = CloseAction::caMinimize;
+    t.form->OnClose = [&](Component*, CloseAction& a) { a = chosen; };
+    t.form->OnHide = [&](Component*) { events.push_back("hide"); };
+    t.form->OnDestroy = [&](Component*) { events.push_back("destroy"); };
+    t.form->show();
+    t.form->close();
+    EXPECT_TRUE(t.form->visible());
+    EXPECT_EQ(t.form->windowState(), WindowState::wsMinimized);
+    EXPECT_EQ(t.form->enumName("WindowState"), "wsMinimized");
+
+    chosen = CloseAction::caFree;
+    t.form->close();
+    EXPECT_TRUE(ref && ref->visible());  // released: it goes as it is
+    t.app.processMessages();
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(events, std::vector<std::string>{"destroy"});
+    EXPECT_EQ(t.app.activeForm(), nullptr);
+}
+
 TEST(ModalRun, GoesThroughTheApplicationsDialogService) {
     TestForm t;
     std::vector<std::string> events;

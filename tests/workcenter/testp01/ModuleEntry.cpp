@@ -6,8 +6,8 @@
 
 namespace {
 
-std::unique_ptr<corvane::host::ControlledForm> newTestP01Form() {
-    return std::make_unique<corvane::testp01::TestP01Form>();
+corvane::ui::ComponentPtr<corvane::host::ControlledForm> newTestP01Form() {
+    return corvane::ui::makeComponent<corvane::testp01::TestP01Form>();
 }
 
 const bool registered = (corvane::host::frmRadicalClass = &newTestP01Form, true);

@@ -4,14 +4,18 @@
 #include <tuple>
 
 #include "host/HostContract.h"
-#include "platform/com/ProgIdRegistry.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSource.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/StdCtrls.h"
-#include "platform/core/CodePage.h"
 #include "platform/wire/PacketCodec.h"
+#include "platform/core/CodePage.h"
+#include "lang/LangCommon.h"
 
 namespace corvane::testp01 {
+
+CORVANE_DEFINE_CLASS(TestP01Form, "TfrmTestP01", ui::Form, (void)p)
 
 std::string programIdOf(const std::string& modulePath) {
     std::string name = modulePath.substr(modulePath.find_last_of("/\\") + 1);
@@ -25,19 +29,19 @@ std::string programIdOf(const std::string& modulePath) {
 
 TestP01Form::TestP01Form() {
     buildWindow();
-    OnShow = [this](ControlledForm&) { log_.push_back("show"); };
-    OnHide = [this](ControlledForm&) { log_.push_back("hide"); };
-    OnDestroy = [this](ControlledForm&) { log_.push_back("destroy"); };
-    OnClose = [this](ControlledForm&, host::CloseAction& action) {
+    OnShow = [this](ui::Component*) { log_.push_back("show"); };
+    OnHide = [this](ui::Component*) { log_.push_back("hide"); };
+    OnDestroy = [this](ui::Component*) { log_.push_back("destroy"); };
+    OnClose = [this](ui::Component*, ui::CloseAction& action) {
         log_.push_back("close");
         if (closeRaises) throw Exception("the form refuses to close");
         action = ownCloseAction;
-        if (action == host::CloseAction::caFree) ResultCode = 1;
+        if (action == ui::CloseAction::caFree) ResultCode = 1;
     };
 }
 
 TestP01Form::~TestP01Form() {
-    window_.reset();
+    destroyOwned();  // the controls go while the members their handlers reach are whole
     if (onDeleted) onDeleted();
 }
 
@@ -52,11 +56,14 @@ EditT& TestP01Form::labelledEdit(const std::string& name, const char* caption, u
 }
 
 void TestP01Form::buildWindow() {
-    window_ = ui::makeComponent<ui::Form>();
-    ui::Form& w = *window_;
+    ui::Form& w = *this;
     w.setName("frmTestP01");
     w.setCaption("测试程序");
     w.setBounds(0, 0, 480, 320);
+    converter_ = &w.create<lang::TCodeConverter>();
+    converter_->setName("QvConverter");
+    langController_ = &w.create<lang::TQvLangController>();
+    langController_->setName("LangController");
 
     auto& bar = make<ui::ToolBar>("ToolBar1", &w);
     bar.setAlign(ui::Align::alTop);
@@ -87,52 +94,62 @@ void TestP01Form::buildWindow() {
         top += 32;
     }
     buildNotePanel();
-    // A person closing the window asks the controlled form, which decides
-    // (and frees itself through its owner): the model form itself stays.
-    w.OnClose = [this](ui::Component*, ui::CloseAction& action) {
-        action = ui::CloseAction::caNone;
-        close();
-    };
 }
 
+// The note record the data-aware edits show: NOTE (text) and QTY (a whole
+// number, so that typed text can be refused), in a data set and data source
+// the form owns as it owns its controls.
 void TestP01Form::buildNotePanel() {
-    note_.addField("NOTE", FieldType::String, 20);
-    note_.addField("QTY", FieldType::Integer);
-    note_.open();
-    note_.append();
-    note_.fieldByName("NOTE").setAsString("");
-    note_.fieldByName("QTY").setAsInteger(0);
-    note_.post();
-    noteSource_.setDataSet(&note_);
+    auto& note = create<DataSet>("cdsNote");
+    note.addField("NOTE", FieldType::String, 20);
+    note.addField("QTY", FieldType::Integer);
+    note.open();
+    note.append();
+    note.fieldByName("NOTE").setAsString("");
+    note.fieldByName("QTY").setAsInteger(0);
+    note.post();
+    auto& noteSource = create<DataSource>("dsNote");
+    noteSource.setDataSet(&note);
 
-    auto& panel = make<ui::Panel>("pnlNote", window_.get());
+    auto& panel = make<ui::Panel>("pnlNote", this);
     panel.setAlign(ui::Align::alBottom);
     panel.setHeight(64);
     int top = 8;
     for (auto [name, caption, field] : {std::tuple{"Note", "备注", "NOTE"}, {"Qty", "数量", "QTY"}}) {
         auto& edit = labelledEdit<ui::DBEdit>(name, caption, panel, top);
         edit.setDataField(field);
-        edit.setDataSource(&noteSource_);
+        edit.setDataSource(&noteSource);
         top += 28;
     }
 }
 
-void TestP01Form::fillWindow() {
-    auto text = [this](const char* name, const std::string& value) {
-        if (auto* edit = dynamic_cast<ui::Edit*>(window_->findComponent(name))) edit->setText(value);
-    };
-    text("edUser", broker_.UserId);
-    text("edCompany", broker_.CompanyId);
-    text("edCompanyDb", broker_.CompanyDb);
-    text("edCompanyName", broker_.GetSysValue("QVX002"));
-    window_->setCaption("测试程序 " + broker_.ProgramId + " " + caption_);
-    if (auto* status = dynamic_cast<ui::StatusBar*>(window_->findComponent("Status")))
-        status->setPanelText(1, broker_.ProgramId);
+void TestP01Form::convertAndTranslate() {
+    if (!converted_) {
+        converter_->ConvertForm(*this, "", true);
+        converted_ = true;
+    }
+    lang::ApplyLanguageChain(*langController_, *this, "TForm");
+    windowCaption_ = ui::Form::caption();
 }
 
-void TestP01Form::setApplication(ui::Application* application) {
-    if (application && window_->application() != application) application->adoptForm(*window_);
+void TestP01Form::fillWindow() {
+    // Data from the database, shown in the interface's code page.
+    auto data = [this](const std::string& value) { return converter_->DBToUI(Variant(value)).toString(); };
+    auto text = [this](const char* name, const std::string& value) {
+        if (auto* edit = dynamic_cast<ui::Edit*>(findComponent(name))) edit->setText(value);
+    };
+    text("edUser", data(broker_.UserId));
+    text("edCompany", data(broker_.CompanyId));
+    text("edCompanyDb", data(broker_.CompanyDb));
+    text("edCompanyName", data(broker_.GetSysValue("QVX002")));
+    // The title's parts are in the interface's code page already.
+    setCaption(windowCaption_ + " " + broker_.ProgramId + " " + caption_);
+    if (auto* status = dynamic_cast<ui::StatusBar*>(findComponent("Status"))) {
+        status->setPanelText(0, lang::GetLangMsg(lang::TDesignType::dtClient, "TfrmTestP01", "sBrowse", toUI("浏览")));
+        status->setPanelText(1, broker_.ProgramId);
+    }
 }
+
 
 bool TestP01Form::Initialize(const Variant& params) {
     log_.push_back("initialize");
@@ -143,7 +160,8 @@ bool TestP01Form::Initialize(const Variant& params) {
     broker_.ProgramId = programIdOf(ModulePath);
     broker_.ConnectServices();
     broker_.LoadSysInfo();
-    caption_ = broker_.ProgramName + "[" + broker_.GetSysValue("QVX002") + "]";
+    convertAndTranslate();
+    caption_ = converter_->DBToUI(Variant(broker_.ProgramName + "[" + broker_.GetSysValue("QVX002") + "]")).toString();
     fillWindow();
     return initializeResult;
 }
@@ -151,17 +169,6 @@ bool TestP01Form::Initialize(const Variant& params) {
 void TestP01Form::UpdateEditState() {
     log_.push_back("update-edit-state RunMode=" + std::to_string(RunMode) +
                    " HostOptions=" + std::to_string(HostOptions));
-}
-
-void TestP01Form::setVisible(bool visible) {
-    if (visible == visible_) return;
-    visible_ = visible;
-    window_->setVisible(visible);
-    if (visible) {
-        if (OnShow) OnShow(*this);
-    } else if (OnHide) {
-        OnHide(*this);
-    }
 }
 
 std::int64_t TestP01Form::windowHandle() {
@@ -178,17 +185,6 @@ int TestP01Form::showModal() {
         close();
     setVisible(false);
     return 2;
-}
-
-void TestP01Form::close() {
-    host::CloseAction action = host::CloseAction::caHide;
-    if (OnClose) OnClose(*this, action);
-    switch (action) {
-    case host::CloseAction::caNone: break;
-    case host::CloseAction::caHide: setVisible(false); break;
-    case host::CloseAction::caMinimize: windowState_ = host::WindowState::wsMinimized; break;
-    case host::CloseAction::caFree: release(); break;
-    }
 }
 
 void TestP01Form::processMessages() {
@@ -210,6 +206,15 @@ bool TestP01Form::scriptCommand(std::string_view command, std::string_view argum
     };
     if (command == "title") {
         output.push_back("TITLE " + caption_);
+        return true;
+    }
+    if (command == "caption") {
+        output.push_back("CAPTION " + ui::Form::caption());
+        return true;
+    }
+    if (command == "panel") {
+        auto* status = dynamic_cast<ui::StatusBar*>(findComponent("Status"));
+        output.push_back("PANEL " + (status ? status->panel(0).text : std::string()));
         return true;
     }
     if (command == "showmsg") {
@@ -254,7 +259,8 @@ bool TestP01Form::scriptCommand(std::string_view command, std::string_view argum
         // on this machine, logs in with the broker's login (for PROGRAM).
         std::string program = word();
         if (program.empty()) program = broker_.ProgramId;
-        host::AppServer server(Variant(com::createOleObject(host::kAppServerProgId)));
+        host::AppServer server(
+            Variant(host::createServerObject(host::appServerLocation(), host::kAppServerProgId)));
         std::int64_t status = server.connect(Variant::arrayOf(
             {codePageToUtf16(program, CP_GBK), codePageToUtf16(broker_.UserId, CP_GBK),
              codePageToUtf16(broker_.CompanyId, CP_GBK), codePageToUtf16(broker_.CompanyDb, CP_GBK), u"False",
@@ -276,7 +282,7 @@ bool TestP01Form::scriptCommand(std::string_view command, std::string_view argum
 }
 
 std::string TestP01Form::applyToServer(const std::string& kind, const std::string& key) {
-    host::AppServer server(Variant(com::createOleObject(host::kAppServerProgId)));
+    host::AppServer server(Variant(host::createServerObject(host::appServerLocation(), host::kAppServerProgId)));
     std::int64_t status = server.connect(Variant::arrayOf(
         {u"RESI01", codePageToUtf16(broker_.UserId, CP_GBK), codePageToUtf16(broker_.CompanyId, CP_GBK),
          codePageToUtf16(broker_.CompanyDb, CP_GBK), u"False", u"False"}));

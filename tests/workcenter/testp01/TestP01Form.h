@@ -7,13 +7,18 @@
 // the host hands over its application object. It keeps a broker, starts
 // up the way the kernel form does (login data, program id from the
 // module's file name, services, settings), closes itself for good when
-// asked to close, and records what happened to it. The host's own script
-// commands (key, focus, type, click, dump) reach its window through the
-// component model; its own commands reach its broker:
+// asked to close, and records what happened to it. Like every program
+// window it converts its texts to the interface's code page and translates
+// them from its language files (TfrmTestP01.Lng), and shows data in the
+// interface's code page. The host's own script commands (key, focus, type,
+// click, dump) reach its window through the component model; its own
+// commands reach its broker:
 //   showmsg T CODE [ARG]  the broker's ShowMsg; prints ANSWER <n>
 //   exec PROGRAM          the broker's ExecProgram; prints STATUS <n>
 //   help TOPIC            the host's CallHelp with the module code
-//   title                 TITLE <caption>
+//   title                 TITLE <program name>[<company name>]
+//   caption               CAPTION <the window's caption>
+//   panel                 PANEL <the status bar's first panel>
 //   check TABLE CODE [ARG...]  the broker's CheckValue; prints CHECK <0|1> <values...>
 //   phrase [TEXT]         the broker's GetPhrase; prints PHRASE <text>
 //   server [PROGRAM]      the module's own "COPIS01S.Class1" logs in; prints
@@ -27,13 +32,15 @@
 #include "host/BrokerOwner.h"
 #include "host/Brokers.h"
 #include "host/ControlledForm.h"
-#include "platform/db/DataSet.h"
-#include "platform/db/DataSource.h"
-#include "platform/ui/Form.h"
+#include "lang/CodeConverter.h"
+#include "lang/LanguageController.h"
 
 namespace corvane::testp01 {
 
+// The test program's window, of class "TfrmTestP01" (its language files
+// are named after it).
 class TestP01Form : public host::ControlledForm, public host::BrokerOwner {
+    CORVANE_COMPONENT()
 public:
     TestP01Form();
     ~TestP01Form() override;
@@ -46,7 +53,7 @@ public:
     // The form's own close handler raises (a refused close).
     bool closeRaises = false;
     // Close action the form's own close handler chooses.
-    host::CloseAction ownCloseAction = host::CloseAction::caFree;
+    ui::CloseAction ownCloseAction = ui::CloseAction::caFree;
     // Runs inside showModal, as the person using the window (default: closes it).
     std::function<void(TestP01Form&)> duringModal;
     // Destroyed forms report here (tests watch the lifetime).
@@ -56,28 +63,26 @@ public:
     host::TBrokers& broker() override { return broker_; }
     bool Initialize(const Variant& params) override;
     void UpdateEditState() override;
-    bool visible() const override { return visible_; }
-    void setVisible(bool visible) override;
-    host::WindowState windowState() const override { return windowState_; }
-    void setWindowState(host::WindowState state) override { windowState_ = state; }
     void bringToFront() override { log_.push_back("front"); }
     std::int64_t windowHandle() override;
-    int showModal() override;
-    void close() override;
     void setDialogService(ui::DialogService* service) override { dialogs_ = service; }
-    void setApplication(ui::Application* application) override;
     void processMessages() override;
+    // The person using the window acts inside (duringModal); the host's
+    // modal loop is not needed.
+    int showModal() override;
     bool scriptCommand(std::string_view command, std::string_view argument,
                        std::vector<std::string>& output) override;
 
-    // BrokerOwner
+    // BrokerOwner: the window's converter decides the code pages.
     std::string caption() const override { return caption_; }
+    std::string uiCodePage() const override { return converter_->UICodePage; }
+    std::string sysCodePage() const override { return converter_->SysCodePage; }
+    int uiConvertMode() const override { return converter_->UIConvertMode; }
+    std::string toUI(const std::string& text) const override { return converter_->textToUI(text); }
     ui::DialogService* dialogService() const override { return dialogs_; }
 
     void post(std::function<void()> message) { posted_.push_back(std::move(message)); }
     std::string caption_;
-    // The window a person sees.
-    ui::Form& window() { return *window_; }
 
 private:
     // One row of RESI01 inserted, changed or deleted on the server directly;
@@ -85,10 +90,11 @@ private:
     std::string applyToServer(const std::string& kind, const std::string& key);
     void buildWindow();
     void buildNotePanel();
+    void convertAndTranslate();
     void fillWindow();
     template <class T>
     T& make(const std::string& name, ui::Control* parent) {
-        T& control = window_->create<T>();
+        T& control = create<T>();
         control.setName(name);
         control.setParent(parent);
         return control;
@@ -98,17 +104,14 @@ private:
     EditT& labelledEdit(const std::string& name, const char* caption, ui::Control& parent, int top);
 
     std::int64_t handle_ = 0;
-    bool visible_ = false;
-    host::WindowState windowState_ = host::WindowState::wsNormal;
     ui::DialogService* dialogs_ = nullptr;
     std::deque<std::function<void()>> posted_;
     std::vector<std::string> log_;
     host::TBrokers broker_{this};
-    // The note record the data-aware edits show: NOTE (text) and QTY (a
-    // whole number, so that typed text can be refused).
-    DataSet note_{"cdsNote"};
-    DataSource noteSource_{"dsNote"};
-    ui::ComponentPtr<ui::Form> window_;
+    lang::TCodeConverter* converter_ = nullptr;
+    lang::TQvLangController* langController_ = nullptr;
+    bool converted_ = false;
+    std::string windowCaption_;  // the caption as translated, before the title is added
 };
 
 // The program id of a module file: the name before its first ".", without

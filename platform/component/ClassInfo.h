@@ -12,13 +12,9 @@
 #include <vector>
 
 #include "platform/core/Variant.h"
-#include "platform/ui/MethodRef.h"
+#include "platform/component/MethodRef.h"
 
 namespace corvane {
-class DataSource;
-}
-
-namespace corvane::ui {
 
 class Component;
 
@@ -46,14 +42,11 @@ struct PropInfo {
     // Object properties.
     std::function<Component*(const Component&)> getObject;
     std::function<void(Component&, Component*)> setObject;
-    // Data sources of data-aware controls (object properties too).
-    std::function<DataSource*(const Component&)> getDataSource;
-    std::function<void(Component&, DataSource*)> setDataSource;
     // Events.
     std::function<MethodRef(const Component&)> getMethod;
     std::function<bool(Component&, const MethodRef&)> setMethod;
 
-    bool readOnly() const { return !set && !setObject && !setMethod && !setDataSource; }
+    bool readOnly() const { return !set && !setObject && !setMethod; }
 };
 
 class ClassInfo {
@@ -77,7 +70,9 @@ private:
     std::vector<PropInfo> props_;
 };
 
-bool sameText(std::string_view a, std::string_view b);
+// True when the component is of the class described, or descends from it
+// (by name, so that classes compiled into another binary are recognised).
+bool isKindOf(const Component* component, const ClassInfo& info);
 
 // Typed helpers that describe a class's properties through its member
 // functions: published<TPanel>(info).str("Caption", &TPanel::caption, &TPanel::setCaption).
@@ -86,29 +81,30 @@ class Publisher {
 public:
     explicit Publisher(ClassInfo& info) : info_(info) {}
 
+    // Pass nullptr as the setter of a read-only property.
     template <class G, class S>
     Publisher& str(std::string name, G get, S set) {
         return scalar(std::move(name), TypeKind::String, {},
                       [get](const C& c) { return Variant(std::string(std::invoke(get, c))); },
-                      [set](C& c, const Variant& v) { std::invoke(set, c, v.toString()); });
+                      writer(set, [](const Variant& v) { return v.toString(); }));
     }
     template <class G, class S>
     Publisher& integer(std::string name, G get, S set) {
         return scalar(std::move(name), TypeKind::Integer, {},
                       [get](const C& c) { return Variant(static_cast<long long>(std::invoke(get, c))); },
-                      [set](C& c, const Variant& v) { std::invoke(set, c, static_cast<int>(v.toInt())); });
+                      writer(set, [](const Variant& v) { return static_cast<int>(v.toInt()); }));
     }
     template <class G, class S>
     Publisher& floating(std::string name, G get, S set) {
         return scalar(std::move(name), TypeKind::Float, {},
                       [get](const C& c) { return Variant(static_cast<double>(std::invoke(get, c))); },
-                      [set](C& c, const Variant& v) { std::invoke(set, c, v.toDouble()); });
+                      writer(set, [](const Variant& v) { return v.toDouble(); }));
     }
     template <class G, class S>
     Publisher& boolean(std::string name, G get, S set) {
         return scalar(std::move(name), TypeKind::Enumeration, {"False", "True"},
                       [get](const C& c) { return Variant(std::invoke(get, c) ? 1 : 0); },
-                      [set](C& c, const Variant& v) { std::invoke(set, c, v.toInt() != 0); });
+                      writer(set, [](const Variant& v) { return v.toInt() != 0; }));
     }
     // An enumeration kept as an int-convertible value.
     template <class G, class S>
@@ -116,33 +112,32 @@ public:
         using E = std::decay_t<std::invoke_result_t<G, const C&>>;
         return scalar(std::move(name), TypeKind::Enumeration, std::move(names),
                       [get](const C& c) { return Variant(static_cast<int>(std::invoke(get, c))); },
-                      [set](C& c, const Variant& v) { std::invoke(set, c, static_cast<E>(v.toInt())); });
+                      writer(set, [](const Variant& v) { return static_cast<E>(v.toInt()); }));
     }
     // A set kept as a bit mask (element n is bit n).
     template <class G, class S>
     Publisher& set(std::string name, std::vector<std::string> names, G get, S set) {
         return scalar(std::move(name), TypeKind::Set, std::move(names),
                       [get](const C& c) { return Variant(static_cast<long long>(std::invoke(get, c))); },
-                      [set](C& c, const Variant& v) { std::invoke(set, c, static_cast<unsigned>(v.toInt())); });
+                      writer(set, [](const Variant& v) { return static_cast<unsigned>(v.toInt()); }));
     }
+    // A reference to another component. A setter taking a component class
+    // of its own refuses components of other classes quietly: the property
+    // becomes empty.
     template <class G, class S>
     Publisher& object(std::string name, G get, S set) {
         PropInfo p;
         p.name = std::move(name);
         p.kind = TypeKind::Class;
         p.getObject = [get](const Component& c) -> Component* { return std::invoke(get, static_cast<const C&>(c)); };
-        if constexpr (!std::is_same_v<S, std::nullptr_t>)
+        if constexpr (std::is_invocable_v<S, C&, Component*>) {
             p.setObject = [set](Component& c, Component* v) { std::invoke(set, static_cast<C&>(c), v); };
-        info_.add(std::move(p));
-        return *this;
-    }
-    template <class G, class S>
-    Publisher& dataSource(std::string name, G get, S set) {
-        PropInfo p;
-        p.name = std::move(name);
-        p.kind = TypeKind::Class;
-        p.getDataSource = [get](const Component& c) { return std::invoke(get, static_cast<const C&>(c)); };
-        p.setDataSource = [set](Component& c, DataSource* v) { std::invoke(set, static_cast<C&>(c), v); };
+        } else if constexpr (!std::is_same_v<S, std::nullptr_t>) {
+            using T = std::remove_cv_t<std::remove_pointer_t<std::invoke_result_t<G, const C&>>>;
+            p.setObject = [set](Component& c, Component* v) {
+                std::invoke(set, static_cast<C&>(c), isKindOf(v, T::staticClassInfo()) ? static_cast<T*>(v) : nullptr);
+            };
+        }
         info_.add(std::move(p));
         return *this;
     }
@@ -160,35 +155,45 @@ public:
     }
 
 private:
-    template <class G, class S>
-    Publisher& scalar(std::string name, TypeKind kind, std::vector<std::string> names, G get, S set) {
+    template <class G>
+    Publisher& scalar(std::string name, TypeKind kind, std::vector<std::string> names, G get,
+                      std::function<void(C&, const Variant&)> set) {
         PropInfo p;
         p.name = std::move(name);
         p.kind = kind;
         p.enumNames = std::move(names);
         p.get = [get](const Component& c) { return get(static_cast<const C&>(c)); };
-        p.set = [set](Component& c, const Variant& v) { set(static_cast<C&>(c), v); };
+        if (set) p.set = [set](Component& c, const Variant& v) { set(static_cast<C&>(c), v); };
         info_.add(std::move(p));
         return *this;
+    }
+    // Converts a written value and calls the setter; none for a read-only property.
+    template <class S, class Convert>
+    static std::function<void(C&, const Variant&)> writer(S set, Convert convert) {
+        if constexpr (std::is_same_v<S, std::nullptr_t>) {
+            return nullptr;
+        } else {
+            return [set, convert](C& c, const Variant& v) { std::invoke(set, c, convert(v)); };
+        }
     }
 
     ClassInfo& info_;
 };
 
-}  // namespace corvane::ui
+}  // namespace corvane
 
 // Declares a component class's published class description.
 #define CORVANE_COMPONENT()                                                  \
 public:                                                                      \
-    static const ::corvane::ui::ClassInfo& staticClassInfo();                \
-    const ::corvane::ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
+    static const ::corvane::ClassInfo& staticClassInfo();                    \
+    const ::corvane::ClassInfo& classInfo() const override { return staticClassInfo(); }
 
 // Defines it: CORVANE_DEFINE_CLASS(Panel, "TPanel", Control, p.str(...).integer(...))
 #define CORVANE_DEFINE_CLASS(Class, Name, Base, ...)                         \
-    const ::corvane::ui::ClassInfo& Class::staticClassInfo() {               \
-        static const ::corvane::ui::ClassInfo info = [] {                    \
-            ::corvane::ui::ClassInfo c(Name, &Base::staticClassInfo());      \
-            [[maybe_unused]] ::corvane::ui::Publisher<Class> p(c);           \
+    const ::corvane::ClassInfo& Class::staticClassInfo() {                   \
+        static const ::corvane::ClassInfo info = [] {                        \
+            ::corvane::ClassInfo c(Name, &Base::staticClassInfo());          \
+            [[maybe_unused]] ::corvane::Publisher<Class> p(c);               \
             __VA_ARGS__;                                                     \
             return c;                                                        \
         }();                                                                 \

@@ -11,7 +11,7 @@
 #include <typeinfo>
 #include <utility>
 
-namespace corvane::ui {
+namespace corvane {
 
 class MethodRef {
 public:
@@ -22,7 +22,7 @@ public:
         MethodRef ref;
         if (fn) {
             ref.fn_ = std::make_shared<const std::function<Sig>>(std::move(fn));
-            ref.signature_ = signatureOf<Sig>();
+            ref.signature_ = &signatureOf<Sig>();
         }
         return ref;
     }
@@ -33,11 +33,14 @@ public:
     // The handler when it has this signature, otherwise null.
     template <class Sig>
     const std::function<Sig>* target() const {
-        if (!fn_ || signature_ != signatureOf<Sig>()) return nullptr;
+        if (!fn_ || !sameSignature(*signature_, signatureOf<Sig>())) return nullptr;
         return static_cast<const std::function<Sig>*>(fn_.get());
     }
 
-    const std::string& signature() const { return signature_; }
+    const std::string& signature() const {
+        static const std::string none;
+        return signature_ ? *signature_ : none;
+    }
 
     friend bool operator==(const MethodRef& a, const MethodRef& b) { return a.fn_ == b.fn_; }
 
@@ -49,12 +52,15 @@ private:
         static const std::string name = typeid(Sig).name();
         return name;
     }
+    static bool sameSignature(const std::string& a, const std::string& b) { return &a == &b || a == b; }
 
     std::shared_ptr<const void> fn_;
-    std::string signature_;
+    const std::string* signature_ = nullptr;  // the static name of signatureOf<Sig>()
 };
 
-// An event of a component: empty or one handler of signature Sig.
+// An event of a component: empty or one handler of signature Sig. Results
+// come back through reference parameters (a text to show, an action to
+// take), so every event has the same shape.
 template <class Sig>
 class Event;
 
@@ -70,9 +76,11 @@ public:
     }
     explicit operator bool() const { return !ref_.isEmpty(); }
 
-    // Calls the handler when there is one.
+    // Calls the handler when there is one. The handler stays alive for the
+    // call even when it replaces or clears its own event meanwhile.
     void operator()(Args... args) const {
-        if (auto* fn = ref_.template target<Signature>()) (*fn)(std::forward<Args>(args)...);
+        const MethodRef running = ref_;
+        if (auto* fn = running.template target<Signature>()) (*fn)(std::forward<Args>(args)...);
     }
 
     const MethodRef& ref() const { return ref_; }
@@ -88,4 +96,4 @@ private:
     MethodRef ref_;
 };
 
-}  // namespace corvane::ui
+}  // namespace corvane

@@ -1,8 +1,10 @@
-#include "platform/ui/Component.h"
+#include "platform/component/Component.h"
 
 #include <algorithm>
 
-namespace corvane::ui {
+#include "platform/core/AsciiText.h"
+
+namespace corvane {
 
 const ClassInfo& Component::staticClassInfo() {
     static const ClassInfo info = [] {
@@ -13,6 +15,10 @@ const ClassInfo& Component::staticClassInfo() {
         return c;
     }();
     return info;
+}
+
+bool isKindOf(const Component* component, const ClassInfo& info) {
+    return component && component->classInfo().inheritsFrom(info.name());
 }
 
 Component::Component() : life_(std::make_shared<int>(0)) {}
@@ -44,7 +50,7 @@ void Component::setName(std::string name) {
 Component* Component::findComponent(std::string_view name) const {
     if (name.empty()) return nullptr;
     for (const auto& c : components_)
-        if (sameText(c->name_, name)) return c.get();
+        if (equalsIgnoringAsciiCase(c->name_, name)) return c.get();
     return nullptr;
 }
 
@@ -68,13 +74,14 @@ std::unique_ptr<Component> Component::removeComponent(Component* component) {
 void Component::free() {
     if (destroying_) return;
     destroying_ = true;
+    struct Release {
+        Component* self;
+        ~Release() {
+            if (Component* owner = self->owner_) owner->removeComponent(self).reset();
+            else delete self;
+        }
+    } release{this};
     beforeDestruction();
-    if (owner_) {
-        std::unique_ptr<Component> self = owner_->removeComponent(this);
-        self.reset();
-    } else {
-        delete this;
-    }
 }
 
 void Component::changed() {
@@ -135,20 +142,6 @@ bool Component::setObjectProp(std::string_view name, Component* value) {
     return true;
 }
 
-DataSource* Component::dataSourceProp(std::string_view name) const {
-    const Component* target = resolve(name);
-    const PropInfo* p = target ? target->findProp(name) : nullptr;
-    return p && p->getDataSource ? p->getDataSource(*target) : nullptr;
-}
-
-bool Component::setDataSourceProp(std::string_view name, DataSource* value) {
-    Component* target = const_cast<Component*>(resolve(name));
-    const PropInfo* p = target ? target->findProp(name) : nullptr;
-    if (!p || !p->setDataSource) return false;
-    p->setDataSource(*target, value);
-    return true;
-}
-
 MethodRef Component::methodProp(std::string_view name) const {
     const Component* target = resolve(name);
     const PropInfo* p = target ? target->findProp(name) : nullptr;
@@ -170,4 +163,4 @@ std::string Component::enumName(std::string_view name) const {
     return p->enumNames[static_cast<std::size_t>(ordinal)];
 }
 
-}  // namespace corvane::ui
+}  // namespace corvane

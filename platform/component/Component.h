@@ -1,9 +1,12 @@
 #pragma once
 
 // The root of the component model: a named object with an owner that frees
-// what it owns, a class-name chain for "is a" tests, and its published
-// properties and events readable and writable by name.
+// what it owns, a class-name chain for "is a" tests, its published
+// properties and events readable and writable by name, and the messages
+// posted to it. Controls, forms, data sets, fields and data sources are
+// all components.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,12 +14,11 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Variant.h"
-#include "platform/ui/ClassInfo.h"
+#include "platform/component/ClassInfo.h"
 
-namespace corvane::ui {
+namespace corvane {
 
 class Component;
-struct Message;
 
 // Raised for an operation the component cannot do in its present state.
 class EInvalidOperation : public Exception {
@@ -48,6 +50,14 @@ public:
 private:
     T* ptr_ = nullptr;
     std::weak_ptr<const void> life_;
+};
+
+// A message posted to a component and handled later, in order.
+struct Message {
+    unsigned msg = 0;
+    std::int64_t wParam = 0;
+    std::int64_t lParam = 0;
+    ComponentRef<Component> control;  // the control a user message carries
 };
 
 class Component {
@@ -83,8 +93,11 @@ public:
     void insertComponent(std::unique_ptr<Component> component);
     std::unique_ptr<Component> removeComponent(Component* component);
     // Frees this component: runs its destruction hooks and leaves its owner.
-    // Top-level components (no owner) are deleted.
+    // Top-level components (no owner) are deleted. The component goes even
+    // when a destruction hook raises; the error passes on.
     void free();
+    // True from the moment freeing began.
+    bool destroying() const { return destroying_; }
 
     // Published properties by name. A missing property reads as empty and
     // a write to it returns false; nothing here raises for a missing name.
@@ -96,8 +109,6 @@ public:
     bool setProp(std::string_view name, const Variant& value);
     Component* objectProp(std::string_view name) const;
     bool setObjectProp(std::string_view name, Component* value);
-    DataSource* dataSourceProp(std::string_view name) const;
-    bool setDataSourceProp(std::string_view name, DataSource* value);
     MethodRef methodProp(std::string_view name) const;
     bool setMethodProp(std::string_view name, const MethodRef& handler);
     // The name of an enumeration property's value ("" for other kinds).
@@ -151,4 +162,4 @@ ComponentPtr<T> makeComponent(Args&&... args) {
     return ComponentPtr<T>(new T(std::forward<Args>(args)...));
 }
 
-}  // namespace corvane::ui
+}  // namespace corvane
