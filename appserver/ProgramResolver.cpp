@@ -1,5 +1,7 @@
 #include "appserver/ProgramResolver.h"
 
+#include <algorithm>
+
 #include "appserver/ServerText.h"
 #include "appserver/Session.h"
 #include "platform/core/AsciiText.h"
@@ -25,7 +27,9 @@ bool ProgramResolver::serverStamped(std::string_view column) {
 }
 
 bool ProgramResolver::tableHas(std::string_view column) {
-    return columnIndex(session().db().tableColumns(spec().table), column) >= 0;
+    if (tableColumns_.empty())
+        for (const ColumnInfo& c : session().db().tableColumns(spec().table)) tableColumns_.push_back(upperAscii(c.name));
+    return std::find(tableColumns_.begin(), tableColumns_.end(), upperAscii(column)) != tableColumns_.end();
 }
 
 void ProgramResolver::beforeApply(const DeltaRow& row) {
@@ -42,9 +46,10 @@ void ProgramResolver::checkRight(const DeltaRow& row) {
         if (!rights.mayAdd()) refuse(rcNotPermitted, u"没有新增的权限");
         return;
     }
-    // Whose row it is, as the database knows it (never as the client says).
+    // Whose row it is, as the database knows it (never as the client says);
+    // it matters only when the rights follow the creator.
     ProgramRights::RowOwner owner = ProgramRights::RowOwner::Own;
-    if (tableHas("CREATOR") && tableHas("USR_GROUP")) {
+    if (rights.has(ProgramRights::kRowsByCreator) && tableHas("CREATOR") && tableHas("USR_GROUP")) {
         Condition key = keyCondition(row);
         auto stored = queryAll(session().db(), "SELECT CREATOR, USR_GROUP FROM \"" + spec().table + "\" WHERE " + key.sql,
                                key.params);

@@ -14,6 +14,9 @@
 //   a missing FLAG nor FLAG wrapping from 999 to 0 lets an update overwrite
 //   another user's.
 
+#include <string>
+#include <vector>
+
 #include "appserver/TableResolver.h"
 
 namespace corvane::appserver {
@@ -29,9 +32,12 @@ protected:
 
 private:
     void checkRight(const DeltaRow& row);
+    // Whether the table has the column (its columns are read once).
     bool tableHas(std::string_view column);
     // A column the server writes itself (audit stamps, FLAG).
     static bool serverStamped(std::string_view column);
+
+    std::vector<std::string> tableColumns_;  // upper case; read on first use
 };
 
 }  // namespace corvane::appserver

@@ -47,7 +47,7 @@ ApplyResult TableResolver::apply(const Delta& delta, int maxErrors) {
     ApplyResult result;
     WriteTransaction tx(session_.db());
     for (std::size_t r = 0; r < delta.rows.size(); ++r) {
-        std::optional<RowRefused> refusal = attempt(delta.rows[r]);
+        std::optional<RowRefused> refusal = attempt(delta.rows[r], maxErrors != 0);
         if (!refusal) continue;
         result.errors.push_back(errorOf(r, delta.rows[r], std::move(*refusal)));
         ++result.errorCount;
@@ -60,9 +60,9 @@ ApplyResult TableResolver::apply(const Delta& delta, int maxErrors) {
     return result;
 }
 
-std::optional<RowRefused> TableResolver::attempt(const DeltaRow& row) {
+std::optional<RowRefused> TableResolver::attempt(const DeltaRow& row, bool isolated) {
     Database& db = session_.db();
-    db.savepoint(kSavepoint);
+    if (isolated) db.savepoint(kSavepoint);
     std::optional<RowRefused> refusal;
     try {
         applyRow(row);
@@ -73,6 +73,7 @@ std::optional<RowRefused> TableResolver::attempt(const DeltaRow& row) {
     } catch (const ESqlError& e) {
         refusal = RowRefused{rcDatabaseError, utf8ToUtf16(e.what())};
     }
+    if (!isolated) return refusal;
     if (refusal) db.rollbackToSavepoint(kSavepoint);
     else db.releaseSavepoint(kSavepoint);
     return refusal;

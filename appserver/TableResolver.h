@@ -70,7 +70,9 @@ protected:
 
 private:
     void mapColumns(const Delta& delta);
-    std::optional<RowRefused> attempt(const DeltaRow& row);
+    // With isolated, the row runs in a savepoint of its own, undone when
+    // refused; without (no error allowed), a refusal undoes the whole apply.
+    std::optional<RowRefused> attempt(const DeltaRow& row, bool isolated);
     void applyRow(const DeltaRow& row);
     ReconcileError errorOf(std::size_t index, const DeltaRow& row, RowRefused refusal) const;
 
