@@ -35,8 +35,9 @@ class MemoryBackend : public SavingBackend {
 public:
     explicit MemoryBackend(bool encoded) : encoded_(encoded) { provider_->addProvider("pvdMain", demoResources(30)); }
     void connect(ClientDataSet& cds) override {
-        if (encoded_) cds.setRemoteServer(std::make_shared<ProviderDispatch>(provider_));
-        else cds.setProviderConnection(provider_);
+        std::shared_ptr<MemoryProvider> session = provider_->newSession();
+        if (encoded_) cds.setRemoteServer(std::make_shared<ProviderDispatch>(session));
+        else cds.setProviderConnection(session);
         cds.setProviderName("pvdMain");
     }
 
