@@ -43,7 +43,8 @@ struct ModelBackendMaker {
 
 // R001..R040 as the application server's demo data holds them, FLAG 1.
 std::vector<model::Row> baselineRows();
-// The same as a table of the in-memory provider (texts in UTF-16).
+// The same as a table of the in-memory provider (texts in UTF-16): the
+// server's demo resources in small, for every test on that provider.
 MemoryProvider::Table baselineTable();
 // Restores the baseline through the checker's connection: removes, mends
 // and adds rows as a client would, in one apply.
