@@ -683,9 +683,9 @@ int DataSet::moveBy(int distance) {
 }
 
 Bookmark DataSet::bookmark() const {
-    Record* record = currentRecord();
+    std::shared_ptr<Record> record = currentShared();
     if (!record || state_ == DataSetState::Insert) return {};
-    return Bookmark(record->weak_from_this());
+    return Bookmark(record);
 }
 
 bool DataSet::bookmarkValid(const Bookmark& bookmark) const {

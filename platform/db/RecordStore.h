@@ -23,7 +23,7 @@ enum class UpdateStatus : std::uint8_t { Unmodified, Modified, Inserted, Deleted
 // One record. Data values come first (in column order), calculated and
 // lookup values after them. Nested data-set columns keep their rows in
 // details, one store per nested column.
-struct Record : std::enable_shared_from_this<Record> {
+struct Record {
     RowValues values;
     RowValues original;  // data values as fetched; set when a fetched record first changes
     UpdateStatus status = UpdateStatus::Unmodified;
