@@ -13,9 +13,8 @@ namespace {
 constexpr std::uint32_t kFirstStride = 8;
 // Buckets the ExtSST indexes at most: it then fits one record.
 constexpr std::size_t kMaxBuckets = 1024;
-constexpr std::size_t kCacheEntries = 65536;
-constexpr std::size_t kCacheKeyBytes = 4u << 20;
-constexpr std::size_t kCacheLongestKey = 256;
+constexpr std::size_t kCacheSlots = 16384;  // a power of two
+constexpr std::size_t kCacheLongestKey = 128;
 constexpr std::size_t kCountsBytes = 8;  // total references, unique strings
 constexpr std::size_t kStringHeader = 3;  // character count, flags
 
@@ -67,16 +66,21 @@ void SharedStringTable::place(Cursor& cursor, std::size_t count, std::size_t wid
     ++cursor.strings;
 }
 
-SharedStringTable::SharedStringTable(BufferedFile& scratch) : scratch_(scratch), stride_(kFirstStride) {
+SharedStringTable::SharedStringTable(BufferedFile& scratch)
+    : scratch_(scratch), stride_(kFirstStride), cache_(kCacheSlots) {
     startRecord(record_, biff::kSst);
     record_.append(kCountsBytes, '\0');
     cursor_.total = biff::kRecordHeader + kCountsBytes;
     cursor_.body = kCountsBytes;
 }
 
+std::size_t SharedStringTable::slotOf(std::string_view key) {
+    return std::hash<std::string_view>{}(key) & (kCacheSlots - 1);
+}
+
 std::int64_t SharedStringTable::find(std::string_view key) const {
-    auto it = cache_.find(key);
-    return it == cache_.end() ? std::int64_t{-1} : std::int64_t{it->second};
+    const CacheSlot& slot = cache_[slotOf(key)];
+    return slot.used && slot.key == key ? std::int64_t{slot.index} : std::int64_t{-1};
 }
 
 std::uint32_t SharedStringTable::add(std::string_view key, std::u16string_view text) {
@@ -129,11 +133,11 @@ void SharedStringTable::noteBucket() {
 }
 
 void SharedStringTable::remember(std::string_view key, std::uint32_t index) {
-    if (key.size() > kCacheLongestKey || cache_.size() >= kCacheEntries ||
-        cacheBytes_ + key.size() > kCacheKeyBytes)
-        return;
-    cache_.emplace(std::string(key), index);
-    cacheBytes_ += key.size();
+    if (key.size() > kCacheLongestKey) return;
+    CacheSlot& slot = cache_[slotOf(key)];
+    slot.key.assign(key);
+    slot.index = index;
+    slot.used = true;
 }
 
 void SharedStringTable::flushRecord() {

@@ -7,14 +7,14 @@
 // Strings are split over CONTINUE records as BIFF8 wants: a string's
 // header and first character stay together, characters are never cut,
 // and a continued string repeats its flags byte. Repeated texts share one
-// entry while a bounded cache remembers them; once it is full, new texts
-// are stored again rather than remembered.
+// entry through a cache of fixed size: each text has one slot (by its
+// hash), the latest text to land there keeps it, so texts that keep
+// coming back stay remembered however long the export runs.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/report/BufferedFile.h"
@@ -57,9 +57,10 @@ private:
         std::uint32_t position;  // from the start of the SST record
         std::uint16_t offsetInRecord;
     };
-    struct CacheHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    struct CacheSlot {
+        std::string key;
+        std::uint32_t index = 0;
+        bool used = false;
     };
 
     // Moves the cursor over a string of count characters of width bytes
@@ -75,6 +76,7 @@ private:
     std::string extSst(std::uint64_t streamOffset) const;
     static std::size_t extSstBytes(std::uint32_t strings);
     void remember(std::string_view key, std::uint32_t index);
+    static std::size_t slotOf(std::string_view key);
 
     BufferedFile& scratch_;
     Cursor cursor_;
@@ -82,8 +84,7 @@ private:
     std::uint32_t references_ = 0;
     std::uint32_t stride_;  // strings per ExtSST bucket
     std::vector<Bucket> buckets_;
-    std::unordered_map<std::string, std::uint32_t, CacheHash, std::equal_to<>> cache_;
-    std::size_t cacheBytes_ = 0;
+    std::vector<CacheSlot> cache_;
 };
 
 }  // namespace corvane

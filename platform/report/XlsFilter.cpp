@@ -146,26 +146,29 @@ void XlsFilter::storePage() {
 
 void XlsFilter::finish() {
     storePage();
-    Output& out = *output_;
-    std::u16string user = codePageToUtf16(currentUserName(), CP_GBK);
-    const std::uint64_t headBytes = biff::globalsHead(sheetName_, user, 0).size();
+    try {
+        complete(*output_);
+    } catch (...) {
+        output_.reset();  // removes what was written
+        throw;
+    }
+    finished_ = true;
+    output_.reset();
+}
 
-    // The globals end on a sector boundary, so the worksheet written at
-    // the front of the file can follow them in the stream as it stands.
+// The file's layout: header | worksheet (streamed) | workbook globals |
+// FAT | DIFAT | directory. In the Workbook stream the globals come first:
+// their chain starts after the worksheet's sectors and wraps round to it.
+void XlsFilter::complete(Output& out) const {
+    const std::u16string user = codePageToUtf16(currentUserName(), CP_GBK);
+    const std::uint64_t headBytes = biff::globalsHead(sheetName_, user, 0).size();
+    // The globals end on a sector boundary, so that the worksheet, already
+    // in whole sectors of its own, can follow them as it stands.
     out.strings.seal(headBytes, kEofBytes);
     const std::uint64_t globalsBytes = headBytes + out.strings.sealedByteSize() + kEofBytes;
-    const std::uint64_t sheetBytes = out.sheet.byteSize();
-    // A stream below 4,096 bytes would belong in the mini stream: pad the
-    // sheet's end with zeros (whole empty records) instead.
-    std::uint64_t tail = globalsBytes + sheetBytes < CompoundFileLayout::kMiniStreamCutoff
-                             ? roundUp(CompoundFileLayout::kMiniStreamCutoff - globalsBytes - sheetBytes, 4)
-                             : 0;
-    out.file.appendZeros(tail);
-    const std::uint64_t streamBytes = globalsBytes + sheetBytes + tail;
-    out.file.appendZeros(roundUp(sheetBytes + tail, kSector) - (sheetBytes + tail));
-    out.sheet.writeDimensions();
-
+    const std::uint64_t streamBytes = globalsBytes + endWorksheet(out, globalsBytes);
     const auto sheetSectors = static_cast<std::uint32_t>((out.file.size() - kSector) / kSector);
+
     out.file.append(biff::globalsHead(sheetName_, user, static_cast<std::uint32_t>(globalsBytes)));
     out.strings.copyInto(out.file, headBytes);
     out.file.append(biff::eofRecord());
@@ -178,8 +181,22 @@ void XlsFilter::finish() {
     out.file.append(layout.directory("Workbook", streamBytes));
     out.file.writeAt(0, layout.header());
     out.file.close();
-    finished_ = true;
-    output_.reset();
+}
+
+// Completes the worksheet's sectors and its Dimensions record; returns its
+// bytes in the stream. A stream below 4,096 bytes would belong in the mini
+// stream: the worksheet's end is padded with zeros (empty records) instead.
+std::uint64_t XlsFilter::endWorksheet(Output& out, std::uint64_t globalsBytes) {
+    const std::uint64_t cutoff = CompoundFileLayout::kMiniStreamCutoff;
+    std::uint64_t bytes = out.sheet.byteSize();
+    if (globalsBytes + bytes < cutoff) {
+        std::uint64_t padding = roundUp(cutoff - globalsBytes - bytes, 4);
+        out.file.appendZeros(padding);
+        bytes += padding;
+    }
+    out.file.appendZeros(roundUp(bytes, kSector) - bytes);
+    out.sheet.writeDimensions();
+    return bytes;
 }
 
 }  // namespace corvane

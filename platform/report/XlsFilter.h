@@ -72,6 +72,8 @@ private:
     Output& output();
     void checkCell(int row, int column) const;
     void checkSize(std::uint64_t moreBytes) const;
+    void complete(Output& out) const;
+    static std::uint64_t endWorksheet(Output& out, std::uint64_t globalsBytes);
 
     std::string fileName_;
     std::u16string sheetName_;

@@ -138,6 +138,22 @@ TEST_F(XlsFilterTest, RepeatedTextsShareOneStringAndStillReadBack) {
     EXPECT_LE(read.audit["sst_unique"], 4) << "three texts and at most one padding string";
 }
 
+TEST_F(XlsFilterTest, TextsThatFirstComeLateAreSharedToo) {
+    fs::path path = file();
+    {
+        XlsFilter filter(modulePath(path));
+        filter.start();
+        for (int r = 0; r < 30000; ++r) filter.writeText(r, 0, "R" + std::to_string(r));  // all different
+        for (int r = 0; r < 30000; ++r) filter.writeText(r, 1, r % 2 ? "停用" : "使用中");
+        filter.finish();
+    }
+    XlsReadBack read = readSound(path);
+    expectText(read, 29999, 0, "R29999");
+    expectText(read, 29999, 1, "停用");
+    expectText(read, 29998, 1, "使用中");
+    EXPECT_LE(read.audit["sst_unique"], 30003);
+}
+
 TEST_F(XlsFilterTest, NumbersTheFormatCannotHoldBecomeErrors) {
     fs::path path = file();
     {
@@ -202,6 +218,28 @@ TEST_F(XlsFilterTest, LongTextsSpanContinueRecordsAndAreCutAtTheCellLimit) {
     for (std::size_t i = 0; i < longs.size(); ++i) expectText(read, static_cast<int>(i), 0, longs[i].expected);
     for (int n = 1; n <= 600; ++n) expectText(read, n, 1, textOf(static_cast<std::size_t>(n), n % 2, n));
     EXPECT_GT(read.audit["sst_records"], 40) << "the strings should span many CONTINUE records";
+}
+
+// The first record holds the SST's 8 bytes of counts, then the first
+// string (3 bytes of header and one byte a character): a first text of
+// 8224 - 8 - 3 - room characters leaves `room` bytes for the second.
+TEST_F(XlsFilterTest, AStringHeaderStaysWithItsFirstCharacter) {
+    for (std::size_t room = 1; room <= 6; ++room)
+        for (bool chinese : {false, true}) {
+            fs::path path = file("room" + std::to_string(room) + (chinese ? "w" : "n") + ".xls");
+            const std::string first = repeated("f", 8224 - 8 - 3 - room);
+            const std::string second = textOf(5, chinese, static_cast<int>(room));
+            {
+                XlsFilter filter(modulePath(path));
+                filter.start();
+                filter.writeText(0, 0, first);
+                filter.writeText(1, 0, second);
+                filter.finish();
+            }
+            XlsReadBack read = readSound(path);
+            expectText(read, 0, 0, first);
+            expectText(read, 1, 0, second);
+        }
 }
 
 TEST_F(XlsFilterTest, FullSheetPastTheHeaderFatEntriesAndNoRowBeyond) {
