@@ -53,7 +53,7 @@ void runClients(int startFlag, int flagless) {
     test::TempDir dir;
     test::ServerProcess server((dir / "conc.db").string());
     {
-        auto db = appserver::openSqlite(server.databasePath());
+        auto db = server.openDatabase();
         appserver::execute(*db, "UPDATE MPSMB SET FLAG = ?1, MB005 = 0 WHERE MB001 <= 'R020'", {Variant(startFlag)});
     }
     const ServerEndpoint endpoint = server.endpoint();
@@ -102,7 +102,7 @@ void runClients(int startFlag, int flagless) {
     ASSERT_TRUE(failures.empty()) << failures.front();
 
     int total = conflicts + refusedFlagless;
-    auto db = appserver::openSqlite(server.databasePath(), true);
+    auto db = server.openDatabase(true);
     for (int record = 0; record < kRecords; ++record) {
         int n = stored[static_cast<std::size_t>(record)];
         total += n;

@@ -31,11 +31,11 @@ TEST(ServerConfig, DefaultsProfileAndCommandLine) {
     ServerConfig fromProfile = parse({"--profile", profile});
     EXPECT_EQ(fromProfile.address, "127.0.0.2");
     EXPECT_EQ(fromProfile.port, 2110);
-    EXPECT_EQ(fromProfile.databasePath, "/data/corvane.db");
+    EXPECT_EQ(fromProfile.database.path, "/data/corvane.db");
     // The command line wins over the profile, whatever the order.
     ServerConfig both = parse({"--port", "0", "--profile", profile, "--db", "x.db", "--log", "s.log"});
     EXPECT_EQ(both.port, 0);
-    EXPECT_EQ(both.databasePath, "x.db");
+    EXPECT_EQ(both.database.path, "x.db");
     EXPECT_EQ(both.logPath, "s.log");
     EXPECT_EQ(both.address, "127.0.0.2");
 
