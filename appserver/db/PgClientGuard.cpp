@@ -75,7 +75,8 @@ void checkPostgresClientSql(std::string_view sql, const StatementGuard& guard,
 
     std::vector<std::string> commonTables = commonTableNames(all);
     for (const std::string& name : commonTables)
-        if (isRelation(name) || name.rfind("PG_", 0) == 0) refuse("a common table may not be named " + name);
+        if (isRelation(name) || name.rfind("PG_", 0) == 0 || name.rfind("SQLITE_", 0) == 0)
+            refuse("a common table may not be named " + name);
 
     // The table a write changes: the name after INSERT INTO / UPDATE / DELETE FROM.
     std::size_t target = first == "UPDATE" ? 1 : (first == "INSERT" || first == "DELETE") ? 2 : t.size();

@@ -8,6 +8,8 @@
 
 #include <libpq-fe.h>
 
+#include "platform/core/CodePage.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -73,12 +75,33 @@ std::string ensureTestDatabase(const std::string& path) {
 
 }  // namespace
 
+std::unique_ptr<appserver::Database> openTestDatabase(const std::string& path, bool readOnly) {
+    if (!testsUsePostgres()) return appserver::openSqlite(path, readOnly);
+    auto db = appserver::openPostgres(ensureTestDatabase(path), testClusterPassword(), false);
+    return readOnly ? db->openReader() : std::move(db);
+}
+
+appserver::DatabaseLocation testDatabaseLocation(const std::string& path) {
+    if (!testsUsePostgres()) return appserver::sqliteLocation(path);
+    appserver::DatabaseLocation location;
+    location.engine = appserver::Engine::Postgres;
+    location.conninfo = ensureTestDatabase(path);
+    location.password = testClusterPassword();
+    return location;
+}
+
+std::vector<std::string> testDatabaseTables(appserver::Database& db) {
+    const char* sql = db.engine() == appserver::Engine::Sqlite
+                          ? "SELECT upper(name) FROM sqlite_master WHERE type = 'table' ORDER BY 1"
+                          : "SELECT upper(relname) FROM pg_class WHERE relnamespace = 'public'::regnamespace "
+                            "AND relkind = 'r' ORDER BY 1";
+    std::vector<std::string> names;
+    for (const auto& row : appserver::queryAll(db, sql)) names.push_back(utf16ToUtf8(row[0].toWide()));
+    return names;
+}
+
 std::unique_ptr<appserver::Database> ServerProcess::openDatabase(bool readOnly) const {
-    if (!conninfo_.empty()) {
-        auto db = appserver::openPostgres(conninfo_, testClusterPassword(), false);
-        return readOnly ? db->openReader() : std::move(db);
-    }
-    return appserver::openSqlite(databasePath_, readOnly);
+    return openTestDatabase(databasePath_, readOnly);
 }
 
 const char* appserverPath() { return CORVANE_APPSERVER_PATH; }

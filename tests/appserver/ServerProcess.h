@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "appserver/db/Database.h"
+#include "appserver/db/DatabaseLocation.h"
 #include "platform/com/RemoteDispatch.h"
 
 namespace corvane::test {
@@ -25,6 +26,14 @@ bool testsUsePostgres();
 std::string testClusterConninfo();
 // The cluster user's password (from PGPASSFILE).
 std::string testClusterPassword();
+// The test database a ServerProcess made with `path` uses: the SQLite file,
+// or on PostgreSQL a database of its own (copied from the template when
+// new). A test may fill it before it starts the server.
+std::unique_ptr<appserver::Database> openTestDatabase(const std::string& path, bool readOnly = false);
+// Where that database is, for a server session made in process.
+appserver::DatabaseLocation testDatabaseLocation(const std::string& path);
+// The names of its tables, in upper case and in order.
+std::vector<std::string> testDatabaseTables(appserver::Database& db);
 
 class ServerProcess {
 public:

@@ -11,6 +11,7 @@
 #include "appserver/Schema.h"
 #include "appserver/Session.h"
 #include "platform/core/CodePage.h"
+#include "tests/appserver/ServerProcess.h"
 #include "tests/appserver/TestClient.h"
 #include "tests/support/TestSupport.h"
 
@@ -101,14 +102,14 @@ class SqlInjection : public ::testing::Test {
 protected:
     void SetUp() override {
         path = (dir / "injection.db").string();
-        auto db = openSqlite(path);
+        auto db = test::openTestDatabase(path);
         ensureSchema(*db);
         // DS's saved scheme, which CLERK must never see.
         execute(*db, "INSERT INTO CV_SCHEMES VALUES ('secret', 'DS', 'RESI01', '20261212', 'DS only', 0)");
         execute(*db, "INSERT INTO CV_SCHEMES VALUES ('mine', 'CLERK', 'RESI01', '20261212', 'clerk', 0)");
         execute(*db, "UPDATE CV_USERS SET BASELIMITED = 'Y' WHERE USERID = 'CLERK'");
         execute(*db, "INSERT INTO CV_BASELIMITS VALUES ('CLERK', 'MPSMB', 'R001      ')");
-        session = std::make_unique<Session>(path);
+        session = std::make_unique<Session>(test::testDatabaseLocation(path));
         session->signIn({"CLERK", "DEMO"});
         app = std::make_shared<AppServerObject>(*session);
         ASSERT_EQ(test::login(*app, u"CLERK"), 0);
@@ -120,10 +121,9 @@ protected:
 
     // Every row of every table, as one text: any change shows.
     std::string fingerprint() {
-        auto db = openSqlite(path, true);
+        auto db = test::openTestDatabase(path, true);
         std::string all;
-        for (const auto& table : queryAll(*db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
-            std::string name = utf16ToUtf8(table[0].toWide());
+        for (const std::string& name : test::testDatabaseTables(*db)) {
             all += name + ":";
             for (const auto& row : queryAll(*db, "SELECT * FROM \"" + name + "\""))
                 for (const Variant& v : row) all += v.isNull() ? "~" : utf16ToUtf8(v.toWide()) + "|";
