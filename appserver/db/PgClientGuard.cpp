@@ -50,7 +50,13 @@ void checkPostgresClientSql(std::string_view sql, const StatementGuard& guard,
         switch (tok.kind) {
         case Kind::Space: continue;
         case Kind::Comment: refuse("the statement may not hold a comment");
-        case Kind::Parameter: refuse("the statement may not hold a parameter or a dollar quote: " + tok.text);
+        case Kind::Parameter:
+            // $1, $2 ... are the server's own placeholders; anything else
+            // ($name, $tag$ quotes, :name) the client wrote.
+            if (tok.text.size() < 2 || tok.text[0] != '$' ||
+                tok.text.find_first_not_of("0123456789", 1) != std::string::npos)
+                refuse("the statement may not hold a parameter or a dollar quote: " + tok.text);
+            break;
         case Kind::Illegal: refuse("the statement holds a character SQL does not allow: " + tok.text);
         case Kind::Operator:
             if (tok.text == ";") refuse("only one statement is allowed");

@@ -756,10 +756,11 @@ std::vector<SqlToken> wordsOf(std::string_view sql) {
 }
 
 std::unique_ptr<Statement> PgDatabase::prepare(std::string_view sql, const StatementGuard& guard) {
-    if (guard.use != StatementUse::Internal)
-        checkPostgresClientSql(sql, guard, [this](const std::string& name) { return isRelation(name); });
     int parameters = 0;
     std::string text = toPostgres(sql, parameters);
+    // The checks see the text as the engine will run it.
+    if (guard.use != StatementUse::Internal)
+        checkPostgresClientSql(text, guard, [this](const std::string& name) { return isRelation(name); });
     if (guard.use == StatementUse::ClientRead && readOnly_)
         return std::make_unique<PgCursor>(*this, std::move(text), parameters, wordsOf(sql));
     return std::make_unique<PgStatement>(*this, std::move(text), parameters, guard.use, wordsOf(sql));

@@ -313,7 +313,11 @@ public:
             std::string word = firstWord(sql);
             if (guard.use == StatementUse::ClientRead && word != "SELECT" && word != "WITH")
                 throw ESqlError("only a SELECT statement is allowed here");
-            ctx.commonTables = commonTableNames(tokenizeSql(sql));
+            std::vector<SqlToken> tokens = tokenizeSql(sql);
+            // Client text is one plain statement on every engine: no comments.
+            if (std::any_of(tokens.begin(), tokens.end(), [](const SqlToken& t) { return t.kind == SqlToken::Kind::Comment; }))
+                throw ESqlError("the statement may not hold a comment");
+            ctx.commonTables = commonTableNames(tokens);
             checkCommonTableNames(ctx.commonTables);
             sqlite3_set_authorizer(db_, authorize, &ctx);
         }
