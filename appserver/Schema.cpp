@@ -43,6 +43,8 @@
 //   CV_F2LINK     lookup definitions of user-defined fields
 //   CV_NUMFD      field precisions (table, field, precision, scale)
 //   CV_BASELIMITS allowed keys per user and table for limited users
+//   CV_TICKETS    session tickets (hash of the ticket, user, company, expiry
+//                 in seconds since 1970), shared by the servers of a database
 //   CV_TABLEACCESS tables client SQL text may use: per program ('*' = the
 //                 framework, for every program) R (read) or W (also written,
 //                 with the user's rights); a program's own M11/D11/H11
@@ -140,6 +142,8 @@ INSERT INTO CV_TABLEACCESS VALUES
   ('*', 'ADMTL', 'R'), ('*', 'ADMMQ', 'R'), ('*', 'EFSMC', 'R'),
   ('RESI01', 'CMSMB', 'R')
   ON CONFLICT DO NOTHING;
+CREATE TABLE IF NOT EXISTS CV_TICKETS (TICKET_KEY VARCHAR(64) NOT NULL PRIMARY KEY, USERID VARCHAR(10),
+  COMPANY VARCHAR(10), EXPIRES BIGINT NOT NULL);
 CREATE TABLE IF NOT EXISTS WARRANT (NT001 VARCHAR(40) NOT NULL PRIMARY KEY, NT002 VARCHAR(60));
 CREATE TABLE IF NOT EXISTS ADMTK (TK001 VARCHAR(20) NOT NULL PRIMARY KEY, TK002 VARCHAR(60), TK003 VARCHAR(1) DEFAULT 'Y');
 CREATE TABLE IF NOT EXISTS ADMTL (TL001 VARCHAR(20) NOT NULL, TL002 INTEGER NOT NULL DEFAULT 0, TL003 VARCHAR(10),

@@ -366,6 +366,8 @@ void Server::start() {
         auto db = config_.database.open();
         if (ensureSchema(*db)) Log::write("created schema and demo data in " + config_.database.describe());
     }
+    // Servers on one database share their session tickets.
+    if (!config_.schemaOnly) impl_->tickets.useDatabase(config_.database.open());
     if (config_.schemaOnly) return;
     tcp::endpoint endpoint(asio::ip::make_address(config_.address), config_.port);
     impl_->acceptor.open(endpoint.protocol());
