@@ -528,17 +528,39 @@ std::string PgDatabase::cachedName(const std::string& sql, bool& known) {
     return name;
 }
 
-// A statement run as a whole: its rows come back in one result.
-class PgStatement : public Statement {
+// What both kinds of statement share: the SQL, its parameters as texts,
+// and the rows of the last result read through the Statement interface.
+class PgRowsStatement : public Statement {
 public:
-    PgStatement(PgDatabase& db, std::string sql, int parameters, StatementUse use, std::vector<SqlToken> words)
-        : db_(db), sql_(std::move(sql)), use_(use), words_(std::move(words)), params_(static_cast<std::size_t>(parameters)) {}
+    PgRowsStatement(PgDatabase& db, std::string sql, int parameters, std::vector<SqlToken> words)
+        : db_(db), sql_(std::move(sql)), words_(std::move(words)), params_(static_cast<std::size_t>(parameters)) {}
 
     int parameterCount() const override { return static_cast<int>(params_.size()); }
     void bind(int index, const Variant& value) override {
         if (index < 1 || index > parameterCount()) throw ESqlError("parameter index out of range");
         params_[static_cast<std::size_t>(index - 1)] = parameterText(value);
     }
+    Variant value(int i) const override { return rows_.value(i); }
+    ValueKind kind(int i) const override { return rows_.kind(i); }
+    std::int64_t integerValue(int i) const override { return rows_.integer(i); }
+    double floatValue(int i) const override { return rows_.floating(i); }
+    std::string_view textValue(int i) const override { return rows_.text(i); }
+    bool isNull(int i) const override { return rows_.kind(i) == ValueKind::Null; }
+
+protected:
+    PgDatabase& db_;
+    std::string sql_;
+    std::vector<SqlToken> words_;
+    Params params_;
+    ResultRows rows_;
+};
+
+// A statement run as a whole: its rows come back in one result.
+class PgStatement : public PgRowsStatement {
+public:
+    PgStatement(PgDatabase& db, std::string sql, int parameters, StatementUse use, std::vector<SqlToken> words)
+        : PgRowsStatement(db, std::move(sql), parameters, std::move(words)), use_(use) {}
+
     bool step() override {
         if (!executed_) {
             execute();
@@ -554,23 +576,10 @@ public:
         describe();
         return db_.describeColumn(described(), index, words_);
     }
-    Variant value(int i) const override { return rows_.value(i); }
-    ValueKind kind(int i) const override { return rows_.kind(i); }
-    std::int64_t integerValue(int i) const override { return rows_.integer(i); }
-    double floatValue(int i) const override { return rows_.floating(i); }
-    std::string_view textValue(int i) const override { return rows_.text(i); }
-    bool isNull(int i) const override { return rows_.kind(i) == ValueKind::Null; }
     void reset() override {
         executed_ = false;
         rows_.clear();
     }
-
-protected:
-    PgDatabase& db_;
-    std::string sql_;
-    StatementUse use_;
-    std::vector<SqlToken> words_;
-    Params params_;
 
 private:
     const PGresult* described() const { return rows_.has() ? rows_.get() : description_.get(); }
@@ -622,24 +631,19 @@ private:
         rows_.take(std::move(results[main]));
     }
 
+    StatementUse use_;
     mutable Result description_;
-    ResultRows rows_;
     bool executed_ = false;
 };
 
 // A client SELECT on a reader connection: a server-side cursor in the
 // connection's read-only transaction, fetched `fetchSize` rows at a time.
-class PgCursor final : public Statement {
+class PgCursor final : public PgRowsStatement {
 public:
     PgCursor(PgDatabase& db, std::string sql, int parameters, std::vector<SqlToken> words)
-        : db_(db), sql_(std::move(sql)), words_(std::move(words)), params_(static_cast<std::size_t>(parameters)) {}
+        : PgRowsStatement(db, std::move(sql), parameters, std::move(words)) {}
     ~PgCursor() override { close(); }
 
-    int parameterCount() const override { return static_cast<int>(params_.size()); }
-    void bind(int index, const Variant& value) override {
-        if (index < 1 || index > parameterCount()) throw ESqlError("parameter index out of range");
-        params_[static_cast<std::size_t>(index - 1)] = parameterText(value);
-    }
     void setFetchSize(int rows) override { fetchSize_ = std::clamp(rows, 1, 100000); }
     bool step() override {
         open();
@@ -671,12 +675,6 @@ public:
         const_cast<PgCursor*>(this)->open();
         return db_.describeColumn(description_.get(), index, words_);
     }
-    Variant value(int i) const override { return rows_.value(i); }
-    ValueKind kind(int i) const override { return rows_.kind(i); }
-    std::int64_t integerValue(int i) const override { return rows_.integer(i); }
-    double floatValue(int i) const override { return rows_.floating(i); }
-    std::string_view textValue(int i) const override { return rows_.text(i); }
-    bool isNull(int i) const override { return rows_.kind(i) == ValueKind::Null; }
     void reset() override {
         close();
         finished_ = false;
@@ -736,13 +734,8 @@ private:
         }
     }
 
-    PgDatabase& db_;
-    std::string sql_;
-    std::vector<SqlToken> words_;
-    Params params_;
     std::string name_;
     Result description_;
-    ResultRows rows_;
     int fetchSize_ = 200;
     bool started_ = false, opened_ = false, finished_ = false;
     std::uint64_t generation_ = 0;

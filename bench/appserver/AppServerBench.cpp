@@ -19,6 +19,7 @@
 #include "appserver/PasswordHash.h"
 #include "appserver/Schema.h"
 #include "bench/support/BenchReport.h"
+#include "bench/support/ServerSteps.h"
 #include "appserver/Server.h"
 #include "appserver/db/Database.h"
 #include "platform/com/RemoteDispatch.h"
@@ -41,11 +42,7 @@ struct Fixture {
     ServerEndpoint endpoint;
     DispatchRef app;
     sqlite3* raw = nullptr;
-    // Loopback echo for the round-trip anchor.
-    asio::io_context echoIo;
-    std::unique_ptr<tcp::acceptor> echoAcceptor;
-    std::thread echoThread;
-    std::unique_ptr<tcp::socket> echoClient;
+    bench::LoopbackEcho echo;  // the round-trip anchor
 
     Fixture() {
         dir = std::filesystem::temp_directory_path() / ("corvane_bench_" + std::to_string(::getpid()));
@@ -75,30 +72,10 @@ struct Fixture {
         sqlite3_exec(raw, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
         sqlite3_busy_timeout(raw, 30000);
 
-        echoAcceptor = std::make_unique<tcp::acceptor>(echoIo, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
-        std::uint16_t echoPort = echoAcceptor->local_endpoint().port();
-        echoThread = std::thread([this] {
-            tcp::socket s(echoIo);
-            echoAcceptor->accept(s);
-            s.set_option(tcp::no_delay(true));
-            char buffer[16];
-            asio::error_code ec;
-            for (;;) {
-                asio::read(s, asio::buffer(buffer), ec);
-                if (ec) return;
-                asio::write(s, asio::buffer(buffer), ec);
-                if (ec) return;
-            }
-        });
-        echoClient = std::make_unique<tcp::socket>(echoIo);
-        echoClient->connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), echoPort));
-        echoClient->set_option(tcp::no_delay(true));
     }
 
     ~Fixture() {
         app.reset();
-        echoClient->close();
-        echoThread.join();
         sqlite3_close(raw);
         server->stop();
         serverThread.join();
@@ -109,13 +86,7 @@ struct Fixture {
 
 Fixture* fixture = nullptr;
 
-DataPacket request(int count) {
-    std::vector<Variant> req{Variant(u"pvdMain"), Variant::arrayOf({Variant(u""), Variant(u"MB001")})};
-    fixture->app->invoke("AS_DataRequest", req);
-    auto recs = std::make_shared<Variant>(0);
-    std::vector<Variant> get{Variant(u"pvdMain"), Variant(count), Variant::ref(recs), Variant(0)};
-    return wire::decodeDataPacket(fixture->app->invoke("AS_GetRecords", get).asString());
-}
+DataPacket request(int count) { return bench::requestMain(*fixture->app, count); }
 
 // Reads every column of a row the way a client keeps it: numbers as
 // numbers, texts copied.
@@ -148,11 +119,7 @@ std::size_t rawQuery(const std::string& sql) {
 }
 
 void BM_LoopbackRoundTrip(benchmark::State& state) {
-    char buffer[16] = "ping";
-    for (auto _ : state) {
-        asio::write(*fixture->echoClient, asio::buffer(buffer));
-        asio::read(*fixture->echoClient, asio::buffer(buffer));
-    }
+    for (auto _ : state) fixture->echo.roundTrip();
 }
 
 void BM_RawFirst20(benchmark::State& state) {
@@ -175,18 +142,8 @@ void BM_RawReadAll(benchmark::State& state) {
 }
 
 void BM_AppServerFetchAll(benchmark::State& state) {
-    for (auto _ : state) {
-        // Packets end at their size: the client asks until the end.
-        DataPacket p = request(-1);
-        std::size_t rows = p.rows.size();
-        while (!p.endOfData) {
-            auto recs = std::make_shared<Variant>(0);
-            std::vector<Variant> more{Variant(u"pvdMain"), Variant(-1), Variant::ref(recs), Variant(0)};
-            p = wire::decodeDataPacket(fixture->app->invoke("AS_GetRecords", more).asString());
-            rows += p.rows.size();
-        }
-        if (rows != static_cast<std::size_t>(kRows)) state.SkipWithError("short fetch");
-    }
+    for (auto _ : state)
+        if (bench::fetchAllMain(*fixture->app) != static_cast<std::size_t>(kRows)) state.SkipWithError("short fetch");
 }
 
 void BM_RawApplyOne(benchmark::State& state) {
@@ -206,33 +163,7 @@ void BM_RawApplyOne(benchmark::State& state) {
     sqlite3_finalize(stmt);
 }
 
-void BM_AppServerApplyOne(benchmark::State& state) {
-    std::vector<Variant> req{Variant(u"pvdMain"), Variant::arrayOf({Variant(u"MPSMB.MB001 = 'R000500'"), Variant(u"")})};
-    fixture->app->invoke("AS_DataRequest", req);
-    auto recs = std::make_shared<Variant>(0);
-    std::vector<Variant> get{Variant(u"pvdMain"), Variant(1), Variant::ref(recs), Variant(0)};
-    DataPacket p = wire::decodeDataPacket(fixture->app->invoke("AS_GetRecords", get).asString());
-    std::map<std::string, int> col;
-    for (std::size_t i = 0; i < p.columns.size(); ++i) col[p.columns[i].name] = static_cast<int>(i);
-    RowValues row = p.rows.at(0);
-    int n = 0;
-    for (auto _ : state) {
-        DeltaRow d{UpdateKind::Modify, row, row, std::vector<bool>(row.size(), false)};
-        d.current[col["MB007"]] = Variant(u"apply " + std::u16string(1, u'0' + (++n % 10)));
-        d.changed[col["MB007"]] = true;
-        d.current[col["FLAG"]] = Variant(static_cast<double>((row[col["FLAG"]].toInt() + 1) % 1000));
-        d.changed[col["FLAG"]] = true;
-        Delta delta{p.columns, {d}};
-        auto errors = std::make_shared<Variant>(0);
-        std::vector<Variant> args{Variant(u"pvdMain"), Variant(wire::encodeDelta(delta)), Variant(0), Variant::ref(errors)};
-        ApplyResult r = wire::decodeApplyResult(fixture->app->invoke("AS_ApplyUpdates", args).asString());
-        if (r.errorCount != 0) {
-            state.SkipWithError("apply failed");
-            break;
-        }
-        row = d.current;
-    }
-}
+void BM_AppServerApplyOne(benchmark::State& state) { bench::applyOneLoop(state, *fixture->app); }
 
 void BM_PasswordCheck(benchmark::State& state) {
     static const std::string hash = appserver::hashPassword("DS-demo");

@@ -23,11 +23,11 @@
 #include "appserver/Server.h"
 #include "appserver/db/Database.h"
 #include "bench/support/BenchReport.h"
+#include "bench/support/ServerSteps.h"
 #include "platform/com/RemoteDispatch.h"
 #include "platform/wire/PacketCodec.h"
 
 using namespace corvane;
-using asio::ip::tcp;
 
 namespace {
 
@@ -93,10 +93,7 @@ struct Fixture {
     std::string cluster;
     std::unique_ptr<ServedDatabase> sqlite, postgres;
     PGconn* raw = nullptr;
-    asio::io_context echoIo;
-    std::unique_ptr<tcp::acceptor> echoAcceptor;
-    std::thread echoThread;
-    std::unique_ptr<tcp::socket> echoClient;
+    bench::LoopbackEcho echo;  // the round-trip anchor
 
     explicit Fixture(std::string clusterConninfo) : cluster(std::move(clusterConninfo)) {
         dir = std::filesystem::temp_directory_path() / ("corvane_pgbench_" + std::to_string(::getpid()));
@@ -117,29 +114,9 @@ struct Fixture {
         raw = PQconnectdb(pg.conninfo.c_str());
         if (PQstatus(raw) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(raw));
 
-        echoAcceptor = std::make_unique<tcp::acceptor>(echoIo, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
-        std::uint16_t echoPort = echoAcceptor->local_endpoint().port();
-        echoThread = std::thread([this] {
-            tcp::socket s(echoIo);
-            echoAcceptor->accept(s);
-            s.set_option(tcp::no_delay(true));
-            char buffer[16];
-            asio::error_code ec;
-            for (;;) {
-                asio::read(s, asio::buffer(buffer), ec);
-                if (ec) return;
-                asio::write(s, asio::buffer(buffer), ec);
-                if (ec) return;
-            }
-        });
-        echoClient = std::make_unique<tcp::socket>(echoIo);
-        echoClient->connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), echoPort));
-        echoClient->set_option(tcp::no_delay(true));
     }
 
     ~Fixture() {
-        echoClient->close();
-        echoThread.join();
         PQfinish(raw);
         postgres.reset();
         sqlite.reset();
@@ -150,14 +127,6 @@ struct Fixture {
 };
 
 Fixture* fixture = nullptr;
-
-DataPacket request(Dispatch& app, int count) {
-    std::vector<Variant> req{Variant(u"pvdMain"), Variant::arrayOf({Variant(u""), Variant(u"MB001")})};
-    app.invoke("AS_DataRequest", req);
-    auto recs = std::make_shared<Variant>(0);
-    std::vector<Variant> get{Variant(u"pvdMain"), Variant(count), Variant::ref(recs), Variant(0)};
-    return wire::decodeDataPacket(app.invoke("AS_GetRecords", get).asString());
-}
 
 Dispatch& app(benchmark::State& state) {
     return state.range(0) == 0 ? *fixture->sqlite->app : *fixture->postgres->app;
@@ -188,11 +157,7 @@ std::size_t rawQuery(const std::string& sql) {
 }
 
 void BM_LoopbackRoundTrip(benchmark::State& state) {
-    char buffer[16] = "ping";
-    for (auto _ : state) {
-        asio::write(*fixture->echoClient, asio::buffer(buffer));
-        asio::read(*fixture->echoClient, asio::buffer(buffer));
-    }
+    for (auto _ : state) fixture->echo.roundTrip();
 }
 
 void BM_LibpqFirst20(benchmark::State& state) {
@@ -204,7 +169,7 @@ void BM_LibpqFirst20(benchmark::State& state) {
 void BM_FirstPacket(benchmark::State& state) {
     Dispatch& server = app(state);
     for (auto _ : state)
-        if (request(server, 20).rows.size() != 20) state.SkipWithError("short packet");
+        if (bench::requestMain(server, 20).rows.size() != 20) state.SkipWithError("short packet");
 }
 
 void BM_LibpqReadAll(benchmark::State& state) {
@@ -215,18 +180,8 @@ void BM_LibpqReadAll(benchmark::State& state) {
 
 void BM_FetchAll(benchmark::State& state) {
     Dispatch& server = app(state);
-    for (auto _ : state) {
-        // Packets end at their size: the client asks until the end.
-        DataPacket p = request(server, -1);
-        std::size_t rows = p.rows.size();
-        while (!p.endOfData) {
-            auto recs = std::make_shared<Variant>(0);
-            std::vector<Variant> more{Variant(u"pvdMain"), Variant(-1), Variant::ref(recs), Variant(0)};
-            p = wire::decodeDataPacket(server.invoke("AS_GetRecords", more).asString());
-            rows += p.rows.size();
-        }
-        if (rows != static_cast<std::size_t>(kRows)) state.SkipWithError("short fetch");
-    }
+    for (auto _ : state)
+        if (bench::fetchAllMain(server) != static_cast<std::size_t>(kRows)) state.SkipWithError("short fetch");
 }
 
 void BM_LibpqApplyOne(benchmark::State& state) {
@@ -246,34 +201,7 @@ void BM_LibpqApplyOne(benchmark::State& state) {
     }
 }
 
-void BM_ApplyOne(benchmark::State& state) {
-    Dispatch& server = app(state);
-    std::vector<Variant> req{Variant(u"pvdMain"), Variant::arrayOf({Variant(u"MPSMB.MB001 = 'R000500'"), Variant(u"")})};
-    server.invoke("AS_DataRequest", req);
-    auto recs = std::make_shared<Variant>(0);
-    std::vector<Variant> get{Variant(u"pvdMain"), Variant(1), Variant::ref(recs), Variant(0)};
-    DataPacket p = wire::decodeDataPacket(server.invoke("AS_GetRecords", get).asString());
-    std::map<std::string, int> col;
-    for (std::size_t i = 0; i < p.columns.size(); ++i) col[p.columns[i].name] = static_cast<int>(i);
-    RowValues row = p.rows.at(0);
-    int n = 0;
-    for (auto _ : state) {
-        DeltaRow d{UpdateKind::Modify, row, row, std::vector<bool>(row.size(), false)};
-        d.current[col["MB007"]] = Variant(u"apply " + std::u16string(1, u'0' + (++n % 10)));
-        d.changed[col["MB007"]] = true;
-        d.current[col["FLAG"]] = Variant(static_cast<double>((row[col["FLAG"]].toInt() + 1) % 1000));
-        d.changed[col["FLAG"]] = true;
-        Delta delta{p.columns, {d}};
-        auto errors = std::make_shared<Variant>(0);
-        std::vector<Variant> args{Variant(u"pvdMain"), Variant(wire::encodeDelta(delta)), Variant(0), Variant::ref(errors)};
-        ApplyResult r = wire::decodeApplyResult(server.invoke("AS_ApplyUpdates", args).asString());
-        if (r.errorCount != 0) {
-            state.SkipWithError("apply failed");
-            break;
-        }
-        row = d.current;
-    }
-}
+void BM_ApplyOne(benchmark::State& state) { bench::applyOneLoop(state, app(state)); }
 
 // Argument 0: SQLite, 1: PostgreSQL.
 BENCHMARK(BM_LoopbackRoundTrip)->Unit(benchmark::kMicrosecond);
