@@ -72,7 +72,8 @@ TEST(PgClientGuard, RefusesWhatAReadMayNotDo) {
         {"SELECT MB001 FROM MPSMB; SELECT 1", "one statement"},
         {"SELECT MB001 FROM MPSMB -- x", "comment"},
         {"SELECT MB001 /* x */ FROM MPSMB", "comment"},
-        {"SELECT E'\\'' FROM MPSMB", "prefix"},
+        {"SELECT E'x' FROM MPSMB", "prefix"},
+        {"SELECT E'\\'' FROM MPSMB", ""},  // where the quote ends depends on the prefix
         {"SELECT $q$ x $q$", "dollar quote"},
         {"SELECT :name", "parameter"},
         {"SELECT [MB001] FROM MPSMB", "quoted"},
