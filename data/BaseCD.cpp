@@ -1,6 +1,7 @@
 #include "data/BaseCD.h"
 
 #include <charconv>
+#include <optional>
 #include <set>
 
 #include <pugixml.hpp>
@@ -553,6 +554,9 @@ bool TdmBase::readLimitAnswer(DataSet& dataSet, const Variant& answer, const std
             DataSet& ds;
             ~ControlsBack() { ds.enableControls(); }
         } back{dataSet};
+        // The walk neither fetches packets nor tells the form of every row it passes.
+        std::optional<ScopedNamedEvents> scrolling(std::in_place, &dataSet,
+                                                   std::vector<std::string>{"BeforeScroll", "AfterScroll"});
         Bookmark here = dataSet.bookmark(), firstRefused;
         int refused = 0;
         for (dataSet.first(); !dataSet.eof() && refused <= kMaxRefusedKeysListed; dataSet.next()) {
@@ -569,8 +573,10 @@ bool TdmBase::readLimitAnswer(DataSet& dataSet, const Variant& answer, const std
             ++refused;
             if (dataSet.recNo() == dataSet.recordCount()) break;
         }
-        const Bookmark& back2 = refused ? firstRefused : here;
-        if (!back2.empty() && dataSet.bookmarkValid(back2)) dataSet.gotoBookmark(back2);
+        const Bookmark& stay = refused ? firstRefused : here;
+        if (!stay.empty() && dataSet.bookmarkValid(stay)) dataSet.gotoBookmark(stay);
+        scrolling.reset();
+        if (!(stay == here)) dataSet.AfterScroll(dataSet);
         // Every row held is allowed after all (the server counted rows not fetched here).
         return refused == 0;
     } catch (const std::exception& error) {

@@ -586,10 +586,20 @@ void TdmRadical::SecondFldGetText(Field& sender, std::string& text, bool) {
     text = sender.isNull() ? std::string() : secondsShown(sender.asInteger());
 }
 
+namespace {
+// An audit date-time text: "YYYYMMDDhhnnsszzz", or "YYYYMMDD hh:nn:ss" as
+// the server stamps it; 0 when it is neither.
+double auditDateTime(const std::string& text) {
+    if (text.size() == 17 && text[8] == ' ' && text[11] == ':' && text[14] == ':')
+        return Str17ToDateTime(text.substr(0, 8) + text.substr(9, 2) + text.substr(12, 2) + text.substr(15, 2) + "000");
+    return Str17ToDateTime(text);
+}
+}  // namespace
+
 void TdmRadical::DateTimeFieldGetText(Field& sender, std::string& text, bool) {
     text.clear();
     if (sender.isNull()) return;
-    double value = sender.isText() ? Str17ToDateTime(sender.asString()) : sender.value().toDouble();
+    double value = sender.isText() ? auditDateTime(sender.asString()) : sender.value().toDouble();
     if (sender.isText() && value == 0) {
         text = sender.asString();
         return;
