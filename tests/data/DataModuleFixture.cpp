@@ -69,6 +69,10 @@ FakeAppServer::FakeAppServer(int rows) {
     });
     for (const char* member : {"AS_DataRequest", "AS_GetRecords", "AS_ApplyUpdates"})
         object->addMethod(member, [encoded, member](Args args) { return encoded->invoke(member, args); });
+    registerObjects();
+}
+
+void FakeAppServer::registerObjects() {
     com::ProgIdRegistry::instance().registerFactory("COPIS01S.Class1", [this] { return DispatchRef(object); });
     com::ProgIdRegistry::instance().registerFactory("F2WindowS.Class1", [this]() -> DispatchRef {
         if (!lookupServerRegistered) throw EOleError("the lookup server is not running");

@@ -40,6 +40,9 @@ class FakeAppServer {
 public:
     explicit FakeAppServer(int rows = 30);
     ~FakeAppServer();
+    // Makes "COPIS01S.Class1" and "F2WindowS.Class1" this server's objects
+    // (again, after something registered others).
+    void registerObjects();
     FakeAppServer(const FakeAppServer&) = delete;
     FakeAppServer& operator=(const FakeAppServer&) = delete;
 
