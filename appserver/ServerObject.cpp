@@ -8,12 +8,6 @@
 
 namespace corvane::appserver {
 
-bool CaseInsensitiveLess::operator()(std::string_view a, std::string_view b) const {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
 Variant ServerObject::invoke(std::string_view name, std::span<Variant> args) {
     auto it = methods_.find(name);
     if (it == methods_.end()) throw EOleError(className_ + " has no member " + std::string(name));

@@ -11,15 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/AsciiText.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Exceptions.h"
 
 namespace corvane::appserver {
-
-struct CaseInsensitiveLess {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const;
-};
 
 class ServerObject : public Dispatch {
 public:
@@ -49,8 +45,8 @@ protected:
 
 private:
     std::string className_;
-    std::map<std::string, Method, CaseInsensitiveLess> methods_;
-    std::map<std::string, std::function<void(const Variant&)>, CaseInsensitiveLess> setters_;
+    std::map<std::string, Method, AsciiNameLess> methods_;
+    std::map<std::string, std::function<void(const Variant&)>, AsciiNameLess> setters_;
 };
 
 }  // namespace corvane::appserver

@@ -1,6 +1,6 @@
 #include "host/NameValueList.h"
 
-#include "platform/com/MemberName.h"
+#include "platform/core/AsciiText.h"
 
 namespace corvane::host {
 
@@ -8,7 +8,7 @@ int NameValueList::indexOfName(std::string_view name) const {
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         std::string_view line = lines_[i];
         std::size_t eq = line.find('=');
-        if (eq != std::string_view::npos && com::sameName(line.substr(0, eq), name)) return static_cast<int>(i);
+        if (eq != std::string_view::npos && equalsIgnoringAsciiCase(line.substr(0, eq), name)) return static_cast<int>(i);
     }
     return -1;
 }

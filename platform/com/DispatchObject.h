@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/com/MemberName.h"
+#include "platform/core/AsciiText.h"
 #include "platform/core/Dispatch.h"
 
 namespace corvane::com {
@@ -54,7 +54,7 @@ private:
     [[noreturn]] void raiseUnknown(std::string_view name) const;
 
     std::string className_;
-    std::map<std::string, Member, NameLess> members_;
+    std::map<std::string, Member, AsciiNameLess> members_;
 };
 
 }  // namespace corvane::com

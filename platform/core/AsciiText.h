@@ -16,5 +16,12 @@ inline std::string trimmedCopy(std::string_view text) { return std::string(trimB
 std::string upperAscii(std::string_view text);
 std::string lowerAscii(std::string_view text);
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
+bool lessIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+// Orders names without regard to ASCII case, for maps keyed by name.
+struct AsciiNameLess {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return lessIgnoringAsciiCase(a, b); }
+};
 
 }  // namespace corvane
