@@ -208,6 +208,20 @@ TEST_F(Base, FindEmptyRequiredField) {
     cds.cancel();
 }
 
+TEST_F(Base, CascadeDeleteHoldsTheEventsOffWhenAsked) {
+    int deletes = 0;
+    cds.AfterDelete = [&deletes](DataSet&) { ++deletes; };
+    cds.first();
+    EXPECT_TRUE(data::CascadeDelete(cds, false, true));
+    EXPECT_EQ(deletes, 0);
+    EXPECT_TRUE(cds.AfterDelete);  // put back
+    EXPECT_EQ(cds.recordCount(), 19);
+    EXPECT_TRUE(data::CascadeDelete(cds, false, false));
+    EXPECT_EQ(deletes, 1);
+    EXPECT_EQ(cds.changeCount(), 2);
+    cds.cancelUpdates();
+}
+
 TEST_F(Base, ManagementFieldsShowAndHide) {
     m.dm.ShowManagementFields(false);
     EXPECT_FALSE(field("FLAG").visible());

@@ -163,5 +163,48 @@ TEST_F(Lookups, AuditDateTimesShowInTheCompanysFormat) {
     EXPECT_EQ(field("CREATE_DATE").displayText(), "2024/01/05 08:30:00:000");
 }
 
+TEST_F(Lookups, TypedCodesAreStoredOrLookedUpAsTheCompanySays) {
+    host::TBrokers& broker = m.services.broker;
+    Field& code = field("MB002");
+    m.services.lookupWindow.rows = Variant::arrayOf({Variant::arrayOf({"A-1002", "齿轮箱"})});
+    broker.SetSysValue("SYS053", "1");
+    m.dm.BarCodeFieldSetText(code, "typed");
+    EXPECT_EQ(code.asString(), "typed");
+    EXPECT_TRUE(m.services.lookupWindow.recorder.callsOf("F2GetData").empty());
+    broker.SetSysValue("SYS053", "2");
+    m.dm.BarCodeFieldSetText(code, "A-10");
+    EXPECT_EQ(code.asString(), "A-1002");
+    Variant request = m.services.lookupWindow.recorder.callsOf("F2GetData").back().args[0];
+    EXPECT_EQ(request[0], Variant("INVMB"));
+    EXPECT_EQ(request[1], Variant("64"));  // the kind + 1
+    EXPECT_EQ(request[2], Variant::arrayOf({"A-10"}));
+    EXPECT_EQ(request[9], Variant(true));
+    broker.SetSysValue("SYS053", "9");  // another value: nothing is stored
+    m.dm.BarCodeFieldSetText(code, "other");
+    EXPECT_EQ(code.asString(), "A-1002");
+    m.dm.BarCodeFieldSetText(code, "");
+    EXPECT_EQ(code.asString(), "");
+
+    broker.SetSysValue("SYS054", "2");
+    m.services.lookupWindow.rows = Variant();  // nothing chosen: the typed text stays
+    m.dm.CustomerFieldSetText(code, "C01");
+    EXPECT_EQ(code.asString(), "C01");
+    request = m.services.lookupWindow.recorder.callsOf("F2GetData").back().args[0];
+    EXPECT_EQ(request[0], Variant("COPMA"));
+    EXPECT_EQ(request[1], Variant("62"));
+    broker.SetSysValue("SYS055", "0");
+    m.dm.ProviderFieldSetText(code, "P01", "71");
+    request = m.services.lookupWindow.recorder.callsOf("F2GetData").back().args[0];
+    EXPECT_EQ(request[1], Variant("71"));
+}
+
+TEST_F(Lookups, NumberFormatsOfTheKernel) {
+    EXPECT_EQ(m.dm.NumberFieldDisplayFormat(2), "#,##0.00");
+    EXPECT_EQ(m.dm.NumberFieldDisplayFormat(-1), "#,##0.00");  // unchanged
+    EXPECT_EQ(m.dm.NumberFieldDisplayFormat(0), "#,##0.#######");
+    EXPECT_EQ(m.dm.NumberFieldDisplayFormat(20), "#,##0.00000000000");
+    EXPECT_EQ(m.dm.NumberFieldEditFormat(), "##0.#######");
+}
+
 }  // namespace
 }  // namespace corvane::test
