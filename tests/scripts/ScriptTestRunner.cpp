@@ -97,7 +97,8 @@ public:
         std::string command = "cd " + shellQuoted(work.string()) + " && exec " + shellQuoted(options_.host) +
                               " --modules " + shellQuoted((dir_ / "modules").string()) +
                               " --user DS --company DEMO --company-db DEMO --password-file " +
-                              shellQuoted(passwordFile("DS")) + " --server " + address(server_.port());
+                              shellQuoted(passwordFile(signedInUser(record.hostOptions))) + " --server " +
+                              address(server_.port());
         bool fromStandardInput = false;
         for (std::size_t i = 0; i < record.hostOptions.size(); ++i) {
             if (record.hostOptions[i] == "--script" && i + 1 < record.hostOptions.size() &&
@@ -114,6 +115,15 @@ public:
 
 private:
     static std::string address(std::uint16_t port) { return "127.0.0.1:" + std::to_string(port); }
+
+    // The user whose demo password the host gets unless the record names a
+    // password file of its own: the record's --user, else DS.
+    static std::string signedInUser(const std::vector<std::string>& options) {
+        std::string user = "DS";
+        for (std::size_t i = 0; i + 1 < options.size(); ++i)
+            if (options[i] == "--user") user = options[i + 1];
+        return user;
+    }
 
     // Writes the client profile; the registry's values that name the folder.
     std::string installation() const {
