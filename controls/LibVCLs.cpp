@@ -219,4 +219,12 @@ bool IsBrowsingWithData(const DataSet* dataSet) {
     }
 }
 
+void RefuseSecondAttachment(const ui::Control& attached, std::string_view className, std::string_view property,
+                            const ui::Control* target, const std::string& message) {
+    if (!target || !attached.parent()) return;
+    for (const ui::Control* sibling : attached.parent()->controls())
+        if (sibling != &attached && sibling->isA(className) && sibling->objectProp(property) == target)
+            throw ui::EInvalidOperation(message);
+}
+
 }  // namespace corvane

@@ -112,4 +112,11 @@ void CopySelectedChecks(std::vector<std::string>& target, const CheckItems& sour
 // beginning and its end; an error while asking counts as false.
 bool IsBrowsingWithData(const DataSet* dataSet);
 
+// One attached control per control (a lookup button, a data label):
+// raises EInvalidOperation with message when another control of className
+// on attached's parent already refers to target through its published
+// object property.
+void RefuseSecondAttachment(const ui::Control& attached, std::string_view className, std::string_view property,
+                            const ui::Control* target, const std::string& message);
+
 }  // namespace corvane
