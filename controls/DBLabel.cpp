@@ -20,7 +20,8 @@ TDBLabel::TDBLabel() {
 
 void TDBLabel::setFocusControl(ui::Control* control) {
     if (control == focusControl()) return;
-    RefuseSecondAttachment(*this, "TDBLabel", "FocusControl", control, "不能同时有两个 DBLabel 指到同一个 Control.");
+    RefuseSecondAttachment(*this, "TDBLabel", "FocusControl", control, "sTwoLabelsForOneControl",
+                           "不能同时有两个 DBLabel 指到同一个 Control.");
     ui::Label::setFocusControlObject(control);
     refresh();
 }

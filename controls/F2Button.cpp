@@ -27,7 +27,8 @@ TF2Button::TF2Button() {
 
 void TF2Button::setF2Control(ui::Control* control) {
     if (control == f2Control()) return;
-    RefuseSecondAttachment(*this, "TF2Button", "F2Control", control, "不能同时有两个 F2Button 指到同一个 Edit.");
+    RefuseSecondAttachment(*this, "TF2Button", "F2Control", control, "sTwoButtonsForOneEdit",
+                           "不能同时有两个 F2Button 指到同一个 Edit.");
     f2Control_ = control;
     align();
 }

@@ -42,8 +42,8 @@ void ControlKind::forwardClicks(QAbstractButton& button, ui::Control& control, R
                                 bool showModel) {
     ui::Control* model = &control;
     QObject::connect(&button, &QAbstractButton::clicked, context.receiver(), [&context, model, showModel] {
-        if (!context.syncing()) context.guarded([&] { model->click(); });
-        if (showModel) context.apply(*model);
+        if (showModel) return takeInput(context, *model, [model] { model->click(); });
+        if (!context.syncing()) context.guarded([model] { model->click(); });
     });
 }
 
