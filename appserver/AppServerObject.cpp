@@ -1,5 +1,6 @@
 #include "appserver/AppServerObject.h"
 
+#include "appserver/BaseDataLimits.h"
 #include "appserver/Provider.h"
 #include "appserver/ProviderRegistry.h"
 #include "appserver/ServerText.h"
@@ -153,55 +154,30 @@ Variant AppServerObject::getBaseLimitedRecs(std::span<Variant> args) {
     integer("GetBaseLimitedRecs", args[2], "the row count");
     if (!prefix.empty() && prefix.back() != '_') prefix += '_';
     Variant unlimited = Variant::arrayOf({Variant(-1), Variant::arrayOf({})});
-    if (upperAscii(session_.login.baseLimited) != "Y") return unlimited;
+    Database& db = session_.db();
+    BaseDataLimits limits = BaseDataLimits::of(db, BaseDataLimits::userOf(session_));
 
     const ProgramDefinition& p = session_.program;
     std::string table, keys;
     if (prefix == "M11_") table = p.mainTable, keys = p.mainKey;
     else if (prefix == "D11_") table = p.detailTable, keys = p.detailKey;
     else if (prefix == "H11_") table = p.headTable, keys = p.headKey;
-    if (table.empty() || keys.empty()) return unlimited;
-    Database& db = session_.db();
-    auto allowed = queryAll(db, "SELECT KEYVALUE FROM CV_BASELIMITS WHERE USERID = ?1 AND TABLENAME = ?2",
-                            {wide(session_.login.userId), wide(table)});
-    if (allowed.empty()) return unlimited;
+    if (table.empty() || keys.empty() || !limits.limits(table)) return unlimited;
     if (std::string why = checkWhereText(condition); !why.empty()) throw EOleError(why);
 
-    // Key texts as the client builds them: each key value right-padded to
-    // its column size, joined by "-".
-    std::vector<ColumnInfo> columns = db.tableColumns(table);
+    KeyTextFormat format = KeyTextFormat::of(db, table, keyColumnNames(keys));
+    if (format.empty()) return unlimited;
     std::string select;
-    std::vector<int> sizes;
-    for (const std::string& key : keyColumnNames(keys)) {
-        if (!isIdentifier(key)) throw EOleError("invalid key column " + key);
-        int size = 0;
-        if (int column = columnIndex(columns, key); column >= 0) {
-            const std::string& type = columns[static_cast<std::size_t>(column)].declaredType;
-            std::size_t open = type.find('(');
-            if (open != std::string::npos) size = std::atoi(type.c_str() + open + 1);
-        }
-        select += (select.empty() ? "" : ", ") + std::string("\"") + key + "\"";
-        sizes.push_back(size);
-    }
-    if (sizes.empty()) return unlimited;
+    for (const std::string& key : format.columns()) select += (select.empty() ? "" : ", ") + std::string("\"") + key + "\"";
     std::string sql = "SELECT " + select + " FROM \"" + table + "\"";
     if (!condition.empty()) sql += " WHERE (" + condition + ")";
     StatementGuard guard{StatementUse::ClientRead, {}};
     auto rows = queryAll(db, translateSqlServerDialect(sql), {}, guard);
+    const std::set<std::string>& allowed = limits.allowedKeys(table);
     std::vector<Variant> allowedKeys;
     for (const auto& row : rows) {
-        std::string keyText;
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            std::string v = utf8Of(row[i]);
-            std::size_t len = gbkLength(v);
-            if (len < static_cast<std::size_t>(sizes[i])) v += std::string(static_cast<std::size_t>(sizes[i]) - len, ' ');
-            keyText += (i ? "-" : "") + v;
-        }
-        for (const auto& a : allowed)
-            if (utf8Of(a[0]) == keyText) {
-                allowedKeys.push_back(wide(keyText));
-                break;
-            }
+        std::string keyText = format.textOf(row);
+        if (allowed.count(keyText)) allowedKeys.push_back(wide(keyText));
     }
     // Nothing refused: say "all allowed" rather than a count, which the
     // client compares with the rows it holds (possibly fewer than match).

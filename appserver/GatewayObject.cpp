@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "appserver/BaseDataLimits.h"
 #include "appserver/ServerText.h"
 #include "appserver/SqlDialect.h"
 
@@ -202,7 +203,10 @@ Variant GatewayObject::checkValue(std::string_view member, std::span<Variant> ar
     const Variant& p = args[3].deref();
     if (p.isArray()) params = list(member, p, "the parameters");
     else if (!p.isNullOrEmpty()) params.push_back(p);
-    auto rows = queryAll(session_.db(), utf8Of(check[0][0]), params);
+    // A limited user's checks see only the base data they may use.
+    BaseDataLimits limits = BaseDataLimits::of(session_.db(), BaseDataLimits::userOf(session_));
+    std::string sql = limits.restrict(session_.db(), utf8Of(check[0][0]), params);
+    auto rows = queryAll(session_.db(), sql, params);
     Variant answer;
     if (!rows.empty()) answer = upperAscii(utf8Of(check[0][1])) == "ROWS" ? rowsToVariant(rows) : Variant::arrayOf(rows[0]);
     if (args.size() > 4) args[4].assignThrough(answer);
@@ -271,7 +275,10 @@ LookupServerObject::LookupServerObject(Session& session) : ServerObject("F2Windo
         auto lookup = queryAll(session_.db(), "SELECT SQLTEXT, CAPTIONS FROM CV_LOOKUPS WHERE TABLENAME = ?1 AND KIND = ?2",
                                {wide(table), wide(kind)});
         if (lookup.empty()) throw EOleError("F2Query: no lookup " + table + "/" + kind);
-        auto rows = queryAll(session_.db(), utf8Of(lookup[0][0]), {wide(typed)});
+        std::vector<Variant> params{wide(typed)};
+        BaseDataLimits limits = BaseDataLimits::of(session_.db(), BaseDataLimits::userOf(session_));
+        std::string sql = limits.restrict(session_.db(), utf8Of(lookup[0][0]), params);
+        auto rows = queryAll(session_.db(), sql, params);
         std::vector<Variant> captions;
         for (const std::string& c : splitCommaList(utf8Of(lookup[0][1]))) captions.push_back(wide(c));
         return Variant::arrayOf({Variant::arrayOf(std::move(captions)), rowsToVariant(rows)});

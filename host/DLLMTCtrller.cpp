@@ -249,7 +249,9 @@ void TDLLMTCtrller::createForm() {
     form_ = ownedForm_.get();
     hooked_ = false;
     form_->setDialogService(dialogs_);
+    // The form's creation code runs now, with or without the host's application.
     if (application_) application_->adoptForm(*form_);
+    else form_->doCreate();
     form_->ModulePath = moduleFileName();
 }
 

@@ -72,6 +72,29 @@ bool appendToFile(std::string_view modulePath, std::string_view bytes) {
     return ::close(fd) == 0 && ok;
 }
 
+bool writeWholeFile(std::string_view modulePath, std::string_view bytes) {
+    std::filesystem::path target(nativePath(modulePath));
+    std::filesystem::path partial = target;
+    partial += ".partial";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(partial, ignored);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(partial, target, ec);
+    if (!ec) return true;
+    std::error_code ignored;
+    std::filesystem::remove(partial, ignored);
+    return false;
+}
+
 std::string currentUserName() {
     if (const passwd* pw = ::getpwuid(::geteuid())) return utf8ToGbk(pw->pw_name);
     const char* user = std::getenv("USER");

@@ -28,6 +28,9 @@ bool forceDirectories(std::string_view modulePath);
 
 // Appends bytes to the file, creating it when missing; false on failure.
 bool appendToFile(std::string_view modulePath, std::string_view bytes);
+// Replaces the file's content (written beside it, then renamed over it, so
+// a failed write leaves the old file); false on failure.
+bool writeWholeFile(std::string_view modulePath, std::string_view bytes);
 
 // The login name of the user running the process (GBK).
 std::string currentUserName();
