@@ -13,9 +13,11 @@
 
 #include "config/TessaroINI.h"
 #include "lang/FixWideCharCodepage.h"
+#include "lang/LanguageTexts.h"
 #include "platform/core/CodePage.h"
 #include "platform/os/FileSystem.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/PictureFolder.h"
 #include "workcenter/CommandLine.h"
 #include "workcenter/HostProfile.h"
 #include "workcenter/ScriptRunner.h"
@@ -57,6 +59,11 @@ bool completeSettings(Settings& settings, std::string& error) {
 }
 
 void print(const std::string& line) { std::cout << line << '\n' << std::flush; }
+
+// The glyph library the programs' buttons take their pictures from by number.
+corvane::ui::PictureFolder glyphLibrary(const Settings& settings) {
+    return corvane::ui::PictureFolder(settings.dataFolder + "/Glyphs");
+}
 
 #ifdef CORVANE_WITH_QT
 // The lookup window's pick list for people: a real list in a dialog.
@@ -105,6 +112,10 @@ int runScript(const Settings& settings) {
     // The programs' forms belong to the host's application object, headless
     // until a screenshot asks for them to be drawn.
     corvane::ui::Application application;
+    const corvane::ui::PictureFolder glyphs = glyphLibrary(settings);
+    application.setPictureStore(&glyphs);
+    const corvane::lang::LanguageFileTexts texts;
+    application.setTextSource(&texts);
     application.setDialogService(&runner.dialogs());
     runner.workCenter().setApplication(&application);
 #ifdef CORVANE_WITH_QT
@@ -158,6 +169,10 @@ int runWindows(const Settings& settings) {
         return 2;
     }
     corvane::ui::Application application;
+    const corvane::ui::PictureFolder glyphs = glyphLibrary(settings);
+    application.setPictureStore(&glyphs);
+    const corvane::lang::LanguageFileTexts texts;
+    application.setTextSource(&texts);
     corvane::qt::QtSession session(application, false);
     application.setDialogService(&session.dialogs());
     bool failed = false;

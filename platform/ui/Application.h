@@ -1,15 +1,18 @@
 #pragma once
 
 // The process's application object: the posted-message queue, the forms it
-// owns, the active form, the dialog service and the presenter that puts
-// forms on a screen. The host creates one and hands it to the module; the
-// module never keeps its own in a global.
+// owns, the active form, the dialog service, the presenter that puts forms
+// on a screen, and the picture and text stores the host lends. The host
+// creates one and hands it to the module; the module never keeps its own
+// in a global.
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 
 #include "platform/ui/ComponentModel.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/TextSource.h"
 
 namespace corvane::ui {
 
@@ -27,22 +30,6 @@ public:
     virtual void formHidden(Form& form) = 0;
 };
 
-// Numbered pictures of speed buttons, from the host's picture store.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> argb;  // row by row
-    bool isEmpty() const { return width <= 0 || height <= 0; }
-};
-
-class PictureStore {
-public:
-    virtual ~PictureStore() = default;
-    virtual int maxPictureId() const = 0;
-    // False when the picture cannot be read.
-    virtual bool loadPicture(int id, Picture& picture) const = 0;
-};
-
 class Application : public Component {
     CORVANE_COMPONENT()
 public:
@@ -55,6 +42,8 @@ public:
     void setPresenter(FormPresenter* presenter) { presenter_ = presenter; }
     const PictureStore* pictureStore() const { return pictureStore_; }
     void setPictureStore(const PictureStore* store) { pictureStore_ = store; }
+    const TextSource* textSource() const { return textSource_; }
+    void setTextSource(const TextSource* source) { textSource_ = source; }
 
     template <class T, class... Args>
     T& createForm(Args&&... args) {
@@ -87,6 +76,7 @@ private:
     DialogService* dialogService_ = nullptr;
     FormPresenter* presenter_ = nullptr;
     const PictureStore* pictureStore_ = nullptr;
+    const TextSource* textSource_ = nullptr;
     ComponentRef<Form> activeForm_;
     std::deque<Posted> queue_;
 };
