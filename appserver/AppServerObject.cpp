@@ -66,7 +66,10 @@ Variant AppServerObject::connect(std::span<Variant> args) {
     session_.login = Login{};
     session_.closeProviders();
     session_.topRow = 0;
+    session_.access = ProgramAccess::load(session_.db(), "", "");
     Database& db = session_.db();
+    // The login names the ticket's holder, never someone else.
+    if (userId != session_.identity().userId || companyId != session_.identity().companyId) return kNotTicketHolder;
 
     auto user = queryAll(db, "SELECT USR_GROUP, GROUP_LIST, COMPANY, ENABLED, MAX_RECORD, BASELIMITED FROM CV_USERS "
                              "WHERE USERID = ?1", {wide(userId)});
@@ -96,6 +99,7 @@ Variant AppServerObject::connect(std::span<Variant> args) {
                                          utf8Of(d[4]), utf8Of(d[5]), utf8Of(d[6]), utf8Of(d[7])};
     session_.schemeUser = userId;
     session_.schemeProgram = programId;
+    session_.access = ProgramAccess::load(db, programId, userId);
     return kLoginAccepted;
 }
 
@@ -171,8 +175,7 @@ Variant AppServerObject::getBaseLimitedRecs(std::span<Variant> args) {
     for (const std::string& key : format.columns()) select += (select.empty() ? "" : ", ") + std::string("\"") + key + "\"";
     std::string sql = "SELECT " + select + " FROM \"" + table + "\"";
     if (!condition.empty()) sql += " WHERE (" + condition + ")";
-    StatementGuard guard{StatementUse::ClientRead, {}};
-    auto rows = queryAll(db, translateSqlServerDialect(sql), {}, guard);
+    auto rows = queryAll(db, translateSqlServerDialect(sql), {}, session_.access.read);
     const std::set<std::string>& allowed = limits.allowedKeys(table);
     std::vector<Variant> allowedKeys;
     for (const auto& row : rows) {
@@ -190,6 +193,7 @@ Variant AppServerObject::getFormat(std::span<Variant> args) {
     session_.requireLogin("GetFormat");
     std::string company = trimmed("GetFormat", args[0], "the company id");
     std::string program = upperTrimmed("GetFormat", args[1], "the program id");
+    session_.requireOwnCompany("GetFormat", company);
     auto rows = queryAll(session_.db(),
                          "SELECT DOCUMENT FROM CV_FORMATS WHERE COMPANY = ?1 AND PROGRAMME = ?2 AND USERID IN (?3, '') "
                          "ORDER BY USERID DESC LIMIT 1",

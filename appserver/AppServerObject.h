@@ -19,6 +19,7 @@ public:
     static constexpr int kUnknownCompany = 3;
     static constexpr int kUnknownProgram = 4;
     static constexpr int kNoRights = 5;
+    static constexpr int kNotTicketHolder = 6;  // user or company differ from the session ticket's
 
 private:
     Variant connect(std::span<Variant> args);

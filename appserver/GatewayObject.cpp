@@ -14,6 +14,18 @@ namespace {
 
 const char* const kAllPrograms = "********************";
 
+// A result handed to a client stops at this size: a statement that would
+// return more (by mistake or by intent) gets an error, not a huge reply.
+constexpr std::size_t kResultBytes = 16u * 1024u * 1024u;
+
+std::size_t approximateBytes(const Variant& v) {
+    switch (v.type()) {
+    case VarType::WideString: return 16 + 2 * v.asWide().size();
+    case VarType::String: return 16 + v.asString().size();
+    default: return 16;
+    }
+}
+
 Variant rowsToVariant(const std::vector<std::vector<Variant>>& rows) {
     std::vector<Variant> out;
     out.reserve(rows.size());
@@ -36,6 +48,14 @@ GatewayObject::GatewayObject(Session& session) : ServerObject("CorvaneGateway.Cl
     addMethod("CheckValue", [this](std::span<Variant> a) { return checkValue("CheckValue", a); });
     addMethod("QueryData", [this](std::span<Variant> a) { return checkValue("QueryData", a); });
     addMethod("QueryMaxSeq", [this](std::span<Variant> a) { return queryMaxSeq(a); });
+    addMethod("UseProgram", [this](std::span<Variant> a) { return useProgram(a); });
+}
+
+Variant GatewayObject::useProgram(std::span<Variant> args) {
+    expectArgs("UseProgram", args, 1, 1);
+    std::string program = upperTrimmed("UseProgram", args[0], "the program id");
+    session_.access = ProgramAccess::load(session_.db(), program, session_.identity().userId);
+    return Variant(!session_.access.programId.empty());
 }
 
 Variant GatewayObject::getCounter(std::span<Variant> args) {
@@ -43,6 +63,11 @@ Variant GatewayObject::getCounter(std::span<Variant> args) {
     std::string service = upperTrimmed("GETCOUNTER", args[0], "the service name");
     std::vector<Variant> params = args[1].deref().isNullOrEmpty() ? std::vector<Variant>{}
                                                                     : list("GETCOUNTER", args[1], "the parameters");
+    // [company, company database]: the session's company only.
+    if (args.size() > 2 && args[2].deref().isArray()) {
+        std::vector<Variant> company = list("GETCOUNTER", args[2], "[company, database]");
+        if (!company.empty()) session_.requireOwnCompany("GETCOUNTER", trimmed("GETCOUNTER", company[0], "the company"));
+    }
     if (service == "SIMPLESQL") return simpleSql(params);
     if (service == "TRANSACTIONSQL") return transactionSql(params);
     if (service == "GETUSERDEFINE") return getUserDefine(params);
@@ -56,7 +81,7 @@ Variant GatewayObject::simpleSql(const std::vector<Variant>& params) {
     std::string sql = translateSqlServerDialect(utf8("SimpleSql", params[0], "the SQL text"));
     std::vector<std::string> fields = params.size() > 1 ? splitCommaList(utf8("SimpleSql", params[1], "the field list"))
                                                         : std::vector<std::string>{};
-    auto stmt = session_.db().prepare(sql, StatementGuard{StatementUse::ClientRead, {}});
+    auto stmt = session_.db().prepare(sql, session_.access.read);
     // Map the listed fields to the statement's columns.
     std::vector<int> map;
     if (fields.empty()) {
@@ -74,10 +99,17 @@ Variant GatewayObject::simpleSql(const std::vector<Variant>& params) {
         }
     }
     std::vector<Variant> rows;
+    std::size_t bytes = 0;
     while (stmt->step()) {
         std::vector<Variant> row;
         row.reserve(map.size());
-        for (int i : map) row.push_back(stmt->value(i));
+        for (int i : map) {
+            row.push_back(stmt->value(i));
+            bytes += approximateBytes(row.back());
+        }
+        if (bytes > kResultBytes)
+            throw EOleError("SimpleSql: the result is larger than " + std::to_string(kResultBytes / (1024 * 1024)) +
+                            " MiB; ask for fewer rows");
         rows.push_back(Variant::arrayOf(std::move(row)));
     }
     if (rows.empty()) return Variant();
@@ -94,7 +126,7 @@ Variant GatewayObject::transactionSql(const std::vector<Variant>& params) {
         std::string sql = trimmed("TransactionSQL", statements[i], "a statement");
         if (sql.empty()) continue;
         try {
-            changed += execute(db, translateSqlServerDialect(sql), {}, StatementGuard{StatementUse::ClientWrite, {}});
+            changed += execute(db, translateSqlServerDialect(sql), {}, session_.access.write);
         } catch (const ESqlError& e) {
             throw EOleError("TransactionSQL: statement " + std::to_string(i + 1) + " failed, nothing was stored: " + e.what());
         }
@@ -109,6 +141,8 @@ Variant GatewayObject::getUserDefine(const std::vector<Variant>& params) {
     std::string user = trimmed("GetUserDefine", params[1], "the user");
     std::string program = upperTrimmed("GetUserDefine", params[2], "the program");
     std::string section = trimmed("GetUserDefine", params[3], "the section");
+    session_.requireOwnCompany("GetUserDefine", company);
+    session_.requireOwnUser("GetUserDefine", user);
     if (!isXmlName(section)) throw EOleError("GetUserDefine: invalid section name " + section);
     // Settings of the program override those of all programs.
     auto rows = queryAll(session_.db(),
@@ -138,6 +172,8 @@ Variant GatewayObject::setUserDefine(const std::vector<Variant>& params) {
     std::string path = trimmed("SetUserDefine", params[3], "the path");
     std::string value = utf8("SetUserDefine", params[4], "the value");
     if (company.empty() || user.empty() || scope.empty()) return wide("SetUserDefine: company, user and scope are required");
+    if (company != session_.identity().companyId || user != session_.identity().userId)
+        return wide("SetUserDefine: the settings of another user or company cannot be changed");
     std::vector<std::pair<std::string, std::string>> keys;
     std::string section;
     if (path == ".") {
@@ -173,7 +209,7 @@ Variant GatewayObject::queryUdfData(const std::vector<Variant>& params) {
     if (query.empty()) throw EOleError("QueryUDFData: unknown query " + id);
     std::vector<Variant> values;
     if (params.size() > 4 && !params[4].deref().isNullOrEmpty()) values = list("QueryUDFData", params[4], "the values");
-    auto rows = queryAll(session_.db(), utf8Of(query[0][0]), values, StatementGuard{StatementUse::ClientRead, {}});
+    auto rows = queryAll(session_.db(), utf8Of(query[0][0]), values, session_.access.read);
     if (rows.empty()) return Variant();
     return rowsToVariant(rows);
 }
@@ -181,6 +217,7 @@ Variant GatewayObject::queryUdfData(const std::vector<Variant>& params) {
 Variant GatewayObject::getSysInfo(std::span<Variant> args) {
     expectArgs("GetSysInfo", args, 1, 1);
     std::string company = trimmed("GetSysInfo", args[0], "the company id");
+    session_.requireOwnCompany("GetSysInfo", company);
     auto rows = queryAll(session_.db(), "SELECT NAME, VALUE FROM CV_SYSINFO WHERE COMPANY = ?1 ORDER BY NAME",
                          {wide(company)});
     if (rows.empty()) throw EOleError("GetSysInfo: unknown company " + company);
@@ -223,8 +260,8 @@ Variant GatewayObject::queryMaxSeq(std::span<Variant> args) {
     for (char c : utf8("QueryMaxSeq", args[3], "the date text"))
         if (std::isalnum(static_cast<unsigned char>(c))) prefix += c;
     Database& db = session_.db();
-    bool internal = table.rfind("CV_", 0) == 0 || table.rfind("SQLITE_", 0) == 0;
-    std::vector<ColumnInfo> columns = internal ? std::vector<ColumnInfo>{} : db.tableColumns(table);
+    const TableRights* rights = session_.access.read.rightsOn(table);
+    std::vector<ColumnInfo> columns = rights && rights->read ? db.tableColumns(table) : std::vector<ColumnInfo>{};
     if (columns.empty() || keys.empty()) throw EOleError("QueryMaxSeq: unknown table " + table);
     int serialSize = 0;
     for (std::string& k : keys) {
@@ -286,6 +323,7 @@ LookupServerObject::LookupServerObject(Session& session) : ServerObject("F2Windo
     addMethod("GetPhrases", [this](std::span<Variant> a) {
         expectArgs("GetPhrases", a, 1, 1);
         std::string user = trimmed("GetPhrases", a[0], "the user id");
+        session_.requireOwnUser("GetPhrases", user);
         auto rows = queryAll(session_.db(),
                              "SELECT PHRASE FROM CV_PHRASES WHERE USERID IN (?1, '') ORDER BY USERID DESC, SEQ", {wide(user)});
         std::vector<Variant> phrases;

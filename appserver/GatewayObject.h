@@ -3,7 +3,11 @@
 // "CorvaneGateway.Class1": what the host's service objects ask the server
 // for. The named services of GETCOUNTER, the company settings, and the
 // check codes (data in CV_CHECKCODES, never code) behind CheckValue and
-// QueryData, and the next serial number of QueryMaxSeq.
+// QueryData, and the next serial number of QueryMaxSeq. UseProgram(id)
+// tells the server which program the services work for: SQL text then
+// reaches that program's tables with the user's rights on it (without it,
+// only the framework's tables, read only). Settings and phrases are those
+// of the session's own user and company.
 
 #include "appserver/ServerObject.h"
 #include "appserver/Session.h"
@@ -24,6 +28,7 @@ private:
     Variant getSysInfo(std::span<Variant> args);
     Variant checkValue(std::string_view member, std::span<Variant> args);
     Variant queryMaxSeq(std::span<Variant> args);
+    Variant useProgram(std::span<Variant> args);
 
     Session& session_;
 };

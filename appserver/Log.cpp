@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <string>
 
 namespace corvane::appserver {
 
@@ -21,7 +22,12 @@ void Log::open(const std::string& path) {
     }
 }
 
-void Log::write(std::string_view text) {
+void Log::write(std::string_view raw) {
+    // One event, one line: texts from clients (user ids, statements) cannot
+    // start lines of their own.
+    std::string text(raw);
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);

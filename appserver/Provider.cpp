@@ -34,12 +34,18 @@ TypeAndSize fieldTypeOf(std::string_view declared) {
     return {FieldType::String, 0};
 }
 
+// A packet stops growing once its rows pass this many bytes; a single row
+// may be larger, up to what a reply frame carries.
+constexpr std::size_t kPacketBytes = 4u * 1024u * 1024u;
+constexpr std::size_t kRowBytesLimit = 48u * 1024u * 1024u;
+
 }  // namespace
 
 Provider::Provider(Session& session, ProviderSpec spec) : session_(session), spec_(std::move(spec)) {}
 Provider::~Provider() = default;
 
 void Provider::close() {
+    idleClosed_ = false;
     cursor_.reset();
     opened_ = false;
     hasRow_ = false;
@@ -69,11 +75,12 @@ void Provider::dataRequest(const Variant& request) {
     order = trim(order);
     if (upperAscii(where) == "ALL") where.clear();
     if (std::string why = checkWhereText(where); !why.empty()) throw EOleError(why);
+    std::vector<OrderItem> orderBy;
     if (!order.empty())
-        if (std::string why = checkOrderByText(order); !why.empty()) throw EOleError(why);
+        if (std::string why = parseOrderBy(order, orderBy); !why.empty()) throw EOleError(why);
     close();
     where_ = std::move(where);
-    orderBy_ = std::move(order);
+    orderBy_ = std::move(orderBy);
 }
 
 std::string Provider::buildSelect(bool count) const {
@@ -89,26 +96,10 @@ std::string Provider::buildSelect(bool count) const {
         sql = "SELECT COUNT(*) FROM (" + inner + ")";
     } else {
         sql = "SELECT * FROM (" + inner + ")";
-        if (!orderBy_.empty()) {
-            // The outer select sees the column names, not the table names.
-            std::string order;
-            std::size_t start = 0;
-            while (start <= orderBy_.size()) {
-                std::size_t comma = orderBy_.find(',', start);
-                std::string item = orderBy_.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-                item.erase(0, item.find_first_not_of(" \t"));
-                std::size_t blank = item.find_first_of(" \t");
-                std::string column = item.substr(0, blank);
-                std::string direction = blank == std::string::npos ? "" : item.substr(blank);
-                std::size_t dot = column.find('.');
-                if (dot != std::string::npos) column = column.substr(dot + 1);
-                if (!order.empty()) order += ", ";
-                order += "\"" + column + "\"" + direction;
-                if (comma == std::string::npos) break;
-                start = comma + 1;
-            }
-            sql += " ORDER BY " + order;
-        }
+        // The outer select sees the column names, not the table names.
+        for (std::size_t i = 0; i < orderBy_.size(); ++i)
+            sql += std::string(i == 0 ? " ORDER BY " : ", ") + "\"" + orderBy_[i].column + "\"" +
+                   (orderBy_[i].descending ? " DESC" : "");
         if (spec_.rowLimit && session_.topRow > 0) sql += " LIMIT " + std::to_string(session_.topRow);
     }
     return translateSqlServerDialect(sql);
@@ -119,16 +110,23 @@ std::vector<Variant> Provider::parameters() const {
 }
 
 StatementGuard Provider::guard() const {
-    StatementGuard g;
-    g.use = StatementUse::ClientRead;
-    g.allowedInternal = spec_.serverTables;
+    if (spec_.privateViews.empty()) return session_.access.read;
+    // A provider of the server's own rows: its statements see its views,
+    // which hold the session's rows only, and nothing else.
+    StatementGuard g{StatementUse::ClientRead, {}};
+    for (const std::string& view : spec_.privateViews) g.allowRead(view);
     return g;
+}
+
+Database& Provider::readConnection() {
+    if (!readDb_) readDb_ = openSqlite(session_.databasePath(), true);
+    if (spec_.prepareViews && spec_.prepareViews(*readDb_, session_)) close();
+    return *readDb_;
 }
 
 void Provider::open() {
     close();
-    if (!readDb_) readDb_ = openSqlite(session_.databasePath(), true);
-    cursor_ = readDb_->prepare(buildSelect(false), guard());
+    cursor_ = readConnection().prepare(buildSelect(false), guard());
     std::vector<Variant> params = parameters();
     for (int i = 0; i < cursor_->parameterCount(); ++i)
         cursor_->bind(i + 1, i < static_cast<int>(params.size()) ? params[i] : Variant(u""));
@@ -155,7 +153,10 @@ void Provider::open() {
 }
 
 std::string Provider::getRecords(int count, bool reset, std::size_t& rows) {
+    if (idleClosed_ && !reset)
+        throw EOleError("the server closed this query after it stood unused too long; open the data set again");
     if (reset || !opened_) open();
+    lastUse_ = std::chrono::steady_clock::now();
     wire::PacketEncoder packet(columns_);
     const std::size_t width = columns_.size();
     while (hasRow_ && (count < 0 || packet.rowCount() < static_cast<std::size_t>(count))) {
@@ -172,6 +173,17 @@ std::string Provider::getRecords(int count, bool reset, std::size_t& rows) {
             case Statement::ValueKind::Blob: packet.add(cursor_->value(c)); break;
             }
         }
+        // A packet ends before the row that would take it past its size;
+        // that row stays under the cursor for the next packet.
+        if (packet.rowBytes() > kPacketBytes && packet.rowCount() > 0) {
+            packet.dropRow();
+            break;
+        }
+        if (packet.rowBytes() > kRowBytesLimit) {
+            packet.dropRow();
+            throw EOleError("a row is larger than a packet may be (" + std::to_string(kRowBytesLimit / (1024 * 1024)) +
+                            " MiB) and cannot be sent");
+        }
         packet.endRow();
         hasRow_ = cursor_->step();
     }
@@ -183,13 +195,23 @@ std::string Provider::getRecords(int count, bool reset, std::size_t& rows) {
     return packet.finish(exhausted_);
 }
 
+void Provider::closeIfIdle(std::chrono::steady_clock::duration maxIdle) {
+    if (!cursor_ || std::chrono::steady_clock::now() - lastUse_ < maxIdle) return;
+    // An idle cursor holds a read snapshot the database cannot reclaim.
+    close();
+    idleClosed_ = true;
+}
+
 std::int64_t Provider::recordCount() {
-    auto rows = queryAll(session_.db(), buildSelect(true), parameters(), guard());
+    // Private views live on the provider's own connection.
+    Database& db = spec_.privateViews.empty() ? session_.db() : readConnection();
+    auto rows = queryAll(db, buildSelect(true), parameters(), guard());
     return rows.empty() ? 0 : rows[0][0].toInt();
 }
 
 ApplyResult Provider::applyUpdates(const Delta& delta, int maxErrors) {
     if (spec_.readOnly) throw EOleError("this provider is read-only");
+    if (spec_.resolver) return spec_.resolver(session_, spec_)->apply(delta, maxErrors);
     return TableResolver(session_, spec_).apply(delta, maxErrors);
 }
 

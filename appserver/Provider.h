@@ -7,11 +7,13 @@
 // deltas into its table through a TableResolver. What it serves is its
 // ProviderSpec.
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "appserver/ProviderSpec.h"
+#include "appserver/SqlDialect.h"
 #include "appserver/db/Database.h"
 #include "platform/core/DataPacket.h"
 
@@ -33,23 +35,29 @@ public:
     // Rows the current request selects (without the row limit).
     std::int64_t recordCount();
     void close();
+    // Closes an open cursor unused for longer than maxIdle; the next
+    // packet is then refused until the data set is opened again.
+    void closeIfIdle(std::chrono::steady_clock::duration maxIdle);
 
 private:
     std::string buildSelect(bool count) const;
     std::vector<Variant> parameters() const;
     StatementGuard guard() const;
+    Database& readConnection();
     void open();
 
     Session& session_;
     ProviderSpec spec_;
     std::string where_;    // UTF-8
-    std::string orderBy_;
+    std::vector<OrderItem> orderBy_;
     std::unique_ptr<Database> readDb_;
     std::unique_ptr<corvane::appserver::Statement> cursor_;
     std::vector<ColumnDef> columns_;
     bool hasRow_ = false;
     bool exhausted_ = true;
     bool opened_ = false;
+    bool idleClosed_ = false;
+    std::chrono::steady_clock::time_point lastUse_{};
 };
 
 }  // namespace corvane::appserver

@@ -1,6 +1,7 @@
 // The server's providers. A provider is one entry here: its name and how
 // it is described for a session (see ProviderSpec).
 
+#include "appserver/ProgramResolver.h"
 #include "appserver/ProviderRegistry.h"
 #include "appserver/ServerText.h"
 #include "appserver/Session.h"
@@ -15,7 +16,10 @@ ProviderSpec programMain(const Session& session) {
     return ProviderSpec{.table = program.mainTable,
                         .keyFields = keyColumnNames(program.mainKey),
                         .select = program.mainSelect,
-                        .rowLimit = true};
+                        .rowLimit = true,
+                        .resolver = [](Session& s, const ProviderSpec& spec) {
+                            return std::make_unique<ProgramResolver>(s, spec);
+                        }};
 }
 
 // The colour filter reads the program's main rows, never writes them.
@@ -26,18 +30,37 @@ ProviderSpec programColors(const Session& session) {
     return spec;
 }
 
-// The saved query conditions of the user and program LoadTable chose;
-// written through InsertConTable, DeleteConTable and ChangeConName only.
+// The view of the schemes of the user and program LoadTable chose, and
+// the one-row table of that choice it joins: temporary objects of the
+// provider's own connection.
+constexpr const char* kOwnSchemes = "CV_OWNSCHEMES";
+
+bool prepareOwnSchemes(Database& db, const Session& session) {
+    db.executeScript(
+        "CREATE TEMP TABLE IF NOT EXISTS CV_SCHEMEOWNER (USERID TEXT, PROGRAMME TEXT);"
+        "CREATE TEMP VIEW IF NOT EXISTS CV_OWNSCHEMES AS SELECT S.* FROM main.CV_SCHEMES S "
+        "JOIN temp.CV_SCHEMEOWNER K ON S.CREATOR = K.USERID AND S.PROGRAMME = K.PROGRAMME;");
+    std::vector<Variant> owner{wide(session.schemeUser), wide(session.schemeProgram)};
+    auto shown = queryAll(db, "SELECT 1 FROM temp.CV_SCHEMEOWNER WHERE USERID = ?1 AND PROGRAMME = ?2", owner);
+    if (!shown.empty()) return false;
+    execute(db, "DELETE FROM temp.CV_SCHEMEOWNER");
+    execute(db, "INSERT INTO temp.CV_SCHEMEOWNER VALUES (?1, ?2)", owner);
+    return true;
+}
+
+// The saved query conditions of the user and program LoadTable chose, by
+// construction: the provider reads a view that holds those schemes only.
+// Written through InsertConTable, DeleteConTable and ChangeConName only.
 ProviderSpec savedConditions(const Session&) {
     return ProviderSpec{
         .table = "CV_SCHEMES",
         .keyFields = {"NCONDITION", "CREATOR", "PROGRAMME"},
-        .select = "SELECT NCONDITION, CREATOR, PROGRAMME, CREATE_DATE, VCONDITION, ActivePage FROM CV_SCHEMES "
-                  "WHERE CREATOR = ?1 AND PROGRAMME = ?2",
+        .select = std::string("SELECT NCONDITION, CREATOR, PROGRAMME, CREATE_DATE, VCONDITION, ActivePage FROM ") +
+                  kOwnSchemes,
         .readOnly = true,
         .needsLogin = false,
-        .serverTables = {"CV_SCHEMES"},
-        .parameters = [](const Session& s) { return std::vector<Variant>{wide(s.schemeUser), wide(s.schemeProgram)}; },
+        .privateViews = {kOwnSchemes},
+        .prepareViews = prepareOwnSchemes,
     };
 }
 

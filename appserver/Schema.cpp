@@ -26,8 +26,9 @@
 //
 // The server's own tables (CV_...; client SQL can never read or write them):
 //   CV_COMPANIES  companies and their database names
-//   CV_USERS      users: group, group list, company, enabled, packet size,
-//                 base-data limitation
+//   CV_USERS      users: group, group list (each group quoted: 'PMC','QC'),
+//                 company, enabled, packet size, base-data limitation, and
+//                 the password's Argon2id hash (appserver --hash-password)
 //   CV_RIGHTS     rights per user and program: POWER_DATA, EX_POWER
 //   CV_PROGRAMS   a program's table definitions (M11/D11/H11)
 //   CV_FORMATS    settings documents per company, program and user ('' = all)
@@ -42,6 +43,10 @@
 //   CV_F2LINK     lookup definitions of user-defined fields
 //   CV_NUMFD      field precisions (table, field, precision, scale)
 //   CV_BASELIMITS allowed keys per user and table for limited users
+//   CV_TABLEACCESS tables client SQL text may use: per program ('*' = the
+//                 framework, for every program) R (read) or W (also written,
+//                 with the user's rights); a program's own M11/D11/H11
+//                 tables count as W without a row here
 
 #include "appserver/Schema.h"
 
@@ -91,7 +96,7 @@ CREATE TABLE CV_COMPANIES (COMPANY VARCHAR(10) NOT NULL PRIMARY KEY, NAME VARCHA
   IS_DEFAULT VARCHAR(1) DEFAULT 'N');
 CREATE TABLE CV_USERS (USERID VARCHAR(10) NOT NULL PRIMARY KEY, NAME VARCHAR(40), USR_GROUP VARCHAR(10),
   GROUP_LIST VARCHAR(255), COMPANY VARCHAR(10), ENABLED VARCHAR(1) DEFAULT 'Y', MAX_RECORD INTEGER DEFAULT 20,
-  BASELIMITED VARCHAR(20) DEFAULT 'N');
+  BASELIMITED VARCHAR(20) DEFAULT 'N', PASSWORD_HASH VARCHAR(128));
 CREATE TABLE CV_RIGHTS (USERID VARCHAR(10) NOT NULL, PROGRAMME VARCHAR(10) NOT NULL, POWER_DATA VARCHAR(255),
   EX_POWER VARCHAR(255), PRIMARY KEY (USERID, PROGRAMME));
 CREATE TABLE CV_PROGRAMS (PROGRAMME VARCHAR(10) NOT NULL PRIMARY KEY, M11_TABLE VARCHAR(20), M11_KEY VARCHAR(100),
@@ -123,6 +128,13 @@ CREATE TABLE CV_BASELIMITS (USERID VARCHAR(10) NOT NULL, TABLENAME VARCHAR(20) N
 )SQL";
 
 const char* const kClientSettingTables = R"SQL(
+CREATE TABLE IF NOT EXISTS CV_TABLEACCESS (PROGRAMME VARCHAR(10) NOT NULL, TABLENAME VARCHAR(20) NOT NULL,
+  ACCESS VARCHAR(1) NOT NULL DEFAULT 'R', PRIMARY KEY (PROGRAMME, TABLENAME));
+INSERT OR IGNORE INTO CV_TABLEACCESS VALUES
+  ('*', 'ADMMB', 'R'), ('*', 'ADMMD', 'R'), ('*', 'ADMMR', 'R'), ('*', 'ADMNH', 'R'), ('*', 'CMSMF', 'R'),
+  ('*', 'CMSMV', 'R'), ('*', 'INVMB', 'R'), ('*', 'ATTACH', 'W'), ('*', 'WARRANT', 'R'), ('*', 'ADMTK', 'R'),
+  ('*', 'ADMTL', 'R'), ('*', 'ADMMQ', 'R'), ('*', 'EFSMC', 'R'),
+  ('RESI01', 'CMSMB', 'R');
 CREATE TABLE IF NOT EXISTS WARRANT (NT001 VARCHAR(40) NOT NULL PRIMARY KEY, NT002 VARCHAR(60));
 CREATE TABLE IF NOT EXISTS ADMTK (TK001 VARCHAR(20) NOT NULL PRIMARY KEY, TK002 VARCHAR(60), TK003 VARCHAR(1) DEFAULT 'Y');
 CREATE TABLE IF NOT EXISTS ADMTL (TL001 VARCHAR(20) NOT NULL, TL002 INTEGER NOT NULL DEFAULT 0, TL003 VARCHAR(10),
@@ -153,15 +165,22 @@ INSERT INTO CMSMF VALUES ('RMB', '人民币', 4, 2, 4, 2), ('USD', '美元', 4, 
 INSERT INTO CMSMV VALUES ('DOC-001', '设备保养规范', 'docs/DOC-001.pdf'), ('DOC-002', '产能核定说明', 'docs/DOC-002.pdf');
 INSERT INTO INVMB VALUES ('A-1001', '轴承 6204', 'SKF', '个'), ('A-1002', '齿轮箱', 'ZF', '台');
 
+-- Demo passwords (README): the user id followed by "-demo", e.g. DS-demo.
 INSERT INTO CV_USERS VALUES
-  ('DS', '系统管理员', 'ADMIN', 'ADMIN,PMC', 'DEMO', 'Y', 20, 'N'),
-  ('CLERK', '生管文员', 'PMC', 'PMC', 'DEMO', 'Y', 20, 'N'),
-  ('GUEST', '访客', 'GUEST', 'GUEST', 'DEMO', 'Y', 20, 'N'),
-  ('LEFT', '离职员工', 'PMC', 'PMC', 'DEMO', 'N', 20, 'N');
+  ('DS', '系统管理员', 'ADMIN', '''ADMIN'',''PMC''', 'DEMO', 'Y', 20, 'N', '$argon2id$v=19$m=65536,t=2,p=1$mFmZr3qp6ntxTmrwtsDhpQ$95W08L9t4+LHTXC+3GediriE2lAatGoEKjsMi6frL20'),
+  ('CLERK', '生管文员', 'PMC', '''PMC''', 'DEMO', 'Y', 20, 'N', '$argon2id$v=19$m=65536,t=2,p=1$VagEG7eFsEt70lEMf8Yy3w$qSUuneI0kH3jBnihzzHZMI2Z24TP6OzJDQQdlwmwhYQ'),
+  ('PLANNER', '计划员', 'PMC', '''PMC''', 'DEMO', 'Y', 20, 'N', '$argon2id$v=19$m=65536,t=2,p=1$/97NJP9v1ZnmFG17frn8VA$OFDSPDNOp7IReNcn+lh93n5dzJYP+sOklzpQzHG1/0A'),
+  ('VIEWER', '查询员', 'QC', '''QC''', 'DEMO', 'Y', 20, 'N', '$argon2id$v=19$m=65536,t=2,p=1$Xf9zYki2vZFXVff2U8p1Ng$WTlliTXoLp4BVzPcMmOEp7G8+qZnlatoqFoEdhJzv+s'),
+  ('GUEST', '访客', 'GUEST', '''GUEST''', 'DEMO', 'Y', 20, 'N', '$argon2id$v=19$m=65536,t=2,p=1$P6h9eD4LNUo+W8vJQi5AFQ$jq643ISSnoa0Ig4DqgXxdfLhjEsam7X8CW6O9ak0Gp4'),
+  ('LEFT', '离职员工', 'PMC', '''PMC''', 'DEMO', 'N', 20, 'N', '$argon2id$v=19$m=65536,t=2,p=1$KeJlABi8eBnukLBdy1hRVg$ctnZErtZykskKpRzwnBMzG4Bi4TywH5od9Z6ttqcP90');
+-- PLANNER adds and changes but may not delete; VIEWER holds a rights row
+-- that grants nothing beyond reading.
 INSERT INTO CV_RIGHTS VALUES
   ('DS', 'RESI01', ',Y,N,YYYYYYYYYYYY,YYYYYYY,YYYYYYY', ''),
   ('DS', 'CMSI02', ',Y,N,YYYYYYYYYYYY,YYYYYYY,YYYYYYY', ''),
   ('CLERK', 'RESI01', ',N,Y,NYYNNYRYNNNN,,', 'btnExport=N'),
+  ('PLANNER', 'RESI01', ',N,N,NYNNNYNNYNNN,,', ''),
+  ('VIEWER', 'RESI01', ',N,N,NNNNNNNNNNNN,,', ''),
   ('LEFT', 'RESI01', ',Y,N,YYYYYYYYYYYY,YYYYYYY,YYYYYYY', '');
 INSERT INTO CV_PROGRAMS VALUES
   ('RESI01', 'MPSMB', 'MB001', 'SELECT MPSMB.*, CMSMB.MB002 AS MB003C FROM MPSMB LEFT JOIN CMSMB ON CMSMB.MB001 = MPSMB.MB003',
@@ -230,9 +249,14 @@ void insertResources(Database& db, int count, int firstNumber, int numberWidth) 
 
 bool ensureSchema(Database& db) {
     if (db.tableExists("CV_PROGRAMS")) {
-        // A database made before these tables existed gets them, empty.
+        // A database made before these tables existed gets them, empty. A
+        // user list made before passwords gets the column, empty: nobody
+        // can log in until an administrator stores a password hash.
         WriteTransaction tx(db);
         db.executeScript(kClientSettingTables);
+        bool hasPasswords = false;
+        for (const ColumnInfo& c : db.tableColumns("CV_USERS")) hasPasswords = hasPasswords || c.name == "PASSWORD_HASH";
+        if (!hasPasswords) db.executeScript("ALTER TABLE CV_USERS ADD COLUMN PASSWORD_HASH VARCHAR(128)");
         tx.commit();
         return false;
     }

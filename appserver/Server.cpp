@@ -2,11 +2,10 @@
 
 #include <asio.hpp>
 
-#include <poll.h>
+#include <sys/socket.h>
 
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <list>
@@ -18,6 +17,9 @@
 #include "appserver/ServerObjects.h"
 #include "appserver/ServerText.h"
 #include "appserver/Session.h"
+#include "appserver/SessionTickets.h"
+#include "appserver/SignIn.h"
+#include "platform/com/Channel.h"
 #include "platform/core/CodePage.h"
 #include "platform/core/Exceptions.h"
 #include "platform/wire/Codec.h"
@@ -40,20 +42,96 @@ wire::Reply errorReply(const std::exception& e) {
     return reply;
 }
 
-// The objects of one connection and the requests on them.
+wire::Reply refusal(const std::string& text) { return errorReply(EOleError(text)); }
+
+// The objects of one connection and the requests on them. Until the
+// connection has signed in (Login or Hello), every other request is
+// refused; once signed in, each request first asks whether its ticket
+// still holds (not revoked, not expired).
 class Connection {
 public:
-    explicit Connection(const std::string& databasePath) : session_(databasePath) {}
+    Connection(const ServerConfig& config, SessionTickets& tickets, ConnectionBook& book,
+               std::shared_ptr<ConnectionBook::Entry> entry, std::string tag)
+        : session_(config.databasePath), tickets_(tickets), book_(book), entry_(std::move(entry)), tag_(std::move(tag)) {}
 
     wire::Reply handle(const wire::Request& request) {
         try {
+            switch (request.kind) {
+            case wire::RequestKind::Login: return login(request);
+            case wire::RequestKind::Hello: return hello(request);
+            case wire::RequestKind::Logout: return logout();
+            default: break;
+            }
+            if (!session_.signedIn())
+                return refusal("the connection has not signed in: log in or present a session ticket first");
+            if (!tickets_.valid(ticketKey_)) {
+                closeRequested_ = true;
+                return refusal("the session ticket has expired or was revoked; log in again");
+            }
             return dispatch(request);
         } catch (const std::exception& e) {
             return errorReply(e);
         }
     }
 
+    bool signedIn() const { return session_.signedIn(); }
+    bool closeRequested() const { return closeRequested_; }
+    Session& session() { return session_; }
+
 private:
+    std::string textArg(const wire::Request& request, std::size_t i) const {
+        if (i >= request.args.size() || request.args[i].isArray()) return {};
+        return trimmedCopy(utf16ToUtf8(request.args[i].toWide()));
+    }
+
+    wire::Reply admit(const Identity& identity, const std::string& how) {
+        if (entry_->evicted) return refusal("the connection waited too long to sign in");
+        if (!book_.signIn(entry_, identity.userId)) {
+            Log::write(tag_ + "refused " + identity.userId + ": too many connections of that user");
+            return refusal("user " + identity.userId + " already holds the most connections allowed");
+        }
+        session_.signIn(identity);
+        Log::write(tag_ + "signed in as " + identity.userId + " (" + identity.companyId + ") by " + how);
+        return {};
+    }
+
+    wire::Reply login(const wire::Request& request) {
+        if (session_.signedIn()) return refusal("the connection has signed in already");
+        if (request.args.size() != 3) return refusal("a login is [user, password, company]");
+        std::string user = textArg(request, 0), company = textArg(request, 2);
+        std::string password = request.args[1].isArray() ? std::string() : utf16ToUtf8(request.args[1].toWide());
+        std::optional<Identity> identity = checkLogin(session_.db(), user, password, company);
+        std::fill(password.begin(), password.end(), '\0');
+        if (!identity) {
+            Log::write(tag_ + "login refused for user " + user + " of company " + company);
+            return refusal("the login was refused: unknown user or company, wrong password, or the user is disabled");
+        }
+        wire::Reply reply = admit(*identity, "password");
+        if (!reply.ok) return reply;
+        reply.result = Variant(utf8ToUtf16(tickets_.issue(*identity, ticketKey_)));
+        return reply;
+    }
+
+    wire::Reply hello(const wire::Request& request) {
+        if (session_.signedIn()) return refusal("the connection has signed in already");
+        std::string key;
+        std::optional<Identity> identity = tickets_.redeem(textArg(request, 0), key);
+        if (!identity || !mayStillWork(session_.db(), *identity)) {
+            Log::write(tag_ + "refused a session ticket that is unknown, expired or revoked");
+            return refusal("the session ticket is not valid (unknown, expired or revoked); log in again");
+        }
+        ticketKey_ = key;
+        return admit(*identity, "ticket");
+    }
+
+    wire::Reply logout() {
+        if (!session_.signedIn()) return refusal("the connection has not signed in");
+        tickets_.revoke(ticketKey_);
+        closeRequested_ = true;
+        Log::write(tag_ + "logged out; its session ticket is revoked");
+        return {};
+    }
+
     std::shared_ptr<Dispatch> object(std::uint32_t id) {
         auto it = objects_.find(id);
         if (it == objects_.end()) throw EOleError("no object " + std::to_string(id) + " on this connection");
@@ -98,42 +176,21 @@ private:
             for (const auto& cell : cells) reply.outArgs.push_back(*cell);
             return reply;
         }
+        default: break;
         }
         throw EOleError("unknown request");
     }
 
     Session session_;
+    SessionTickets& tickets_;
+    ConnectionBook& book_;
+    std::shared_ptr<ConnectionBook::Entry> entry_;
+    std::string tag_;
+    std::string ticketKey_;
+    bool closeRequested_ = false;
     std::map<std::uint32_t, std::shared_ptr<Dispatch>> objects_;
     std::uint32_t nextId_ = 1;
 };
-
-// Reads exactly n bytes before the deadline.
-bool readWithin(tcp::socket& s, char* data, std::size_t n, std::chrono::steady_clock::time_point deadline,
-                std::string& why) {
-    std::size_t got = 0;
-    while (got < n) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            why = "the frame did not arrive in time";
-            return false;
-        }
-        pollfd p{s.native_handle(), POLLIN, 0};
-        int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
-        if (ready < 0 && errno != EINTR) {
-            why = std::strerror(errno);
-            return false;
-        }
-        if (ready <= 0) continue;
-        asio::error_code ec;
-        std::size_t k = s.read_some(asio::buffer(data + got, n - got), ec);
-        if (ec) {
-            why = ec.message();
-            return false;
-        }
-        got += k;
-    }
-    return true;
-}
 
 std::map<std::string, std::map<std::string, std::string>> readIni(const std::string& path) {
     std::ifstream in(path);
@@ -168,16 +225,51 @@ std::uint16_t parsePort(const std::string& text) {
 
 std::string usageText() {
     return "usage: appserver [--db FILE] [--address ADDRESS] [--port PORT] [--profile TessaroS.ini]\n"
-           "                 [--log FILE] [--port-file FILE] [--max-frame BYTES]\n"
+           "                 [--log FILE] [--port-file FILE] [--max-frame BYTES] [--frame-timeout S]\n"
+           "       appserver --hash-password   (reads a password on standard input, prints its stored form)\n"
            "  --db FILE        SQLite database; created with schema and demo data when empty (default corvane.db)\n"
-           "  --address A      address to listen on (default 127.0.0.1, loopback only)\n"
+           "  --address A      address to listen on (default 127.0.0.1, loopback only; any other needs TLS)\n"
            "  --port N         port (default 211; 0 picks a free port)\n"
-           "  --profile FILE   server profile: [DBPasswordCtrl] ComputerName, ServerPort; [DBE Setting] MainDBName\n"
+           "  --profile FILE   server profile: [DBPasswordCtrl] ComputerName, ServerPort; [DBE Setting] MainDBName;\n"
+           "                   [AppServer] Certificate, PrivateKey, TLS (Y: also on loopback), HandshakeSeconds,\n"
+           "                   IdleSeconds, CursorIdleSeconds, StatementSeconds, TicketHours, Connections,\n"
+           "                   PendingConnections, UserConnections\n"
            "  --log FILE       append the log to FILE instead of standard error\n"
            "  --port-file FILE write the bound port to FILE once listening\n"
            "  --frame-timeout S  close a connection whose started frame does not arrive in S seconds (default 60)\n"
            "The server prints \"LISTENING <address> <port>\" on standard output when ready.\n";
 }
+
+namespace {
+
+int boundedNumber(const std::string& name, const std::string& text, int low, int high) {
+    char* end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || v < low || v > high)
+        throw std::invalid_argument(name + " must be a number from " + std::to_string(low) + " to " + std::to_string(high));
+    return static_cast<int>(v);
+}
+
+// The [AppServer] section of the profile.
+void readServerSection(std::map<std::string, std::string>& section, ServerConfig& config) {
+    auto number = [&](const char* key, int& target, int low, int high) {
+        if (auto it = section.find(key); it != section.end() && !it->second.empty())
+            target = boundedNumber(std::string("[AppServer] ") + key, it->second, low, high);
+    };
+    number("HANDSHAKESECONDS", config.handshakeSeconds, 1, 600);
+    number("IDLESECONDS", config.idleSeconds, 1, 7 * 24 * 3600);
+    number("CURSORIDLESECONDS", config.cursorIdleSeconds, 1, 7 * 24 * 3600);
+    number("STATEMENTSECONDS", config.statementSeconds, 1, 3600);
+    number("TICKETHOURS", config.ticketHours, 1, 24 * 90);
+    number("CONNECTIONS", config.limits.total, 1, 10000);
+    number("PENDINGCONNECTIONS", config.limits.pending, 1, 10000);
+    number("USERCONNECTIONS", config.limits.perUser, 1, 10000);
+    config.certificateFile = section["CERTIFICATE"];
+    config.privateKeyFile = section["PRIVATEKEY"];
+    config.tls = upperAscii(section["TLS"]) == "Y";
+}
+
+}  // namespace
 
 ServerConfig parseCommandLine(int argc, char** argv) {
     ServerConfig config;
@@ -198,17 +290,15 @@ ServerConfig parseCommandLine(int argc, char** argv) {
         if (auto& s = ini["DBPASSWORDCTRL"]; !s["COMPUTERNAME"].empty()) config.address = s["COMPUTERNAME"];
         if (auto& s = ini["DBPASSWORDCTRL"]; !s["SERVERPORT"].empty()) config.port = parsePort(s["SERVERPORT"]);
         if (auto& s = ini["DBE SETTING"]; !s["MAINDBNAME"].empty()) config.databasePath = s["MAINDBNAME"];
+        readServerSection(ini["APPSERVER"], config);
     }
     if (auto it = options.find("--db"); it != options.end()) config.databasePath = it->second;
     if (auto it = options.find("--address"); it != options.end()) config.address = it->second;
     if (auto it = options.find("--port"); it != options.end()) config.port = parsePort(it->second);
     if (auto it = options.find("--log"); it != options.end()) config.logPath = it->second;
     if (auto it = options.find("--port-file"); it != options.end()) config.portFile = it->second;
-    if (auto it = options.find("--frame-timeout"); it != options.end()) {
-        int v = std::atoi(it->second.c_str());
-        if (v < 1 || v > 3600) throw std::invalid_argument("--frame-timeout must be 1 to 3600 seconds");
-        config.frameTimeoutSeconds = v;
-    }
+    if (auto it = options.find("--frame-timeout"); it != options.end())
+        config.frameTimeoutSeconds = boundedNumber("--frame-timeout", it->second, 1, 3600);
     if (auto it = options.find("--max-frame"); it != options.end()) {
         long long v = std::atoll(it->second.c_str());
         if (v < 1024 || v > static_cast<long long>(wire::kDefaultMaxFrameSize))
@@ -219,21 +309,33 @@ ServerConfig parseCommandLine(int argc, char** argv) {
 }
 
 struct Server::Impl {
+    explicit Impl(const ServerConfig& config)
+        : tickets(std::chrono::hours(config.ticketHours)), book(config.limits) {}
     asio::io_context io;
     tcp::acceptor acceptor{io};
     int listenFd = -1;
-    std::mutex mutex;
-    std::set<int> clientFds;
     std::atomic<bool> stopping{false};
     std::uint64_t nextConnection = 1;
+    std::shared_ptr<com::TlsContext> tls;
+    SessionTickets tickets;
+    ConnectionBook book;
 };
 
-Server::Server(ServerConfig config) : impl_(std::make_unique<Impl>()), config_(std::move(config)) {}
+Server::Server(ServerConfig config) : impl_(std::make_unique<Impl>(config)), config_(std::move(config)) {}
 
 Server::~Server() = default;
 
 void Server::start() {
     Log::open(config_.logPath);
+    bool offLoopback = !com::isLoopbackAddress(config_.address);
+    if (offLoopback || config_.tls) {
+        // Passwords and tickets never cross a network in clear.
+        if (config_.certificateFile.empty() || config_.privateKeyFile.empty())
+            throw std::runtime_error("listening on " + config_.address +
+                                     " needs TLS: give [AppServer] Certificate and PrivateKey in the profile");
+        impl_->tls = com::TlsContext::forServer(config_.certificateFile, config_.privateKeyFile);
+    }
+    setStatementLimits(StatementLimits{std::chrono::seconds(config_.statementSeconds), statementLimits().valueBytes});
     {
         auto db = openSqlite(config_.databasePath);
         if (ensureSchema(*db)) Log::write("created schema and demo data in " + config_.databasePath);
@@ -257,15 +359,92 @@ void Server::start() {
         std::ofstream out(config_.portFile);
         out << port_ << "\n";
     }
-    Log::write("listening on " + config_.address + ":" + std::to_string(port_) + ", database " + config_.databasePath);
+    Log::write("listening on " + config_.address + ":" + std::to_string(port_) + (impl_->tls ? " (TLS)" : "") +
+               ", database " + config_.databasePath);
 }
 
 void Server::stop() {
     impl_->stopping = true;
+    interruptAllStatements();
     if (impl_->listenFd >= 0) ::shutdown(impl_->listenFd, SHUT_RDWR);
 }
 
-void Server::run() {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Reads one frame's payload; false when the client closed the connection
+// between frames. The first byte may be awaited until `idleDeadline`; the
+// rest of the frame must arrive within the frame time. The buffer grows
+// with the bytes that arrive, never ahead of them.
+bool readFrame(com::Channel& channel, const ServerConfig& config, Clock::time_point idleDeadline, std::string& payload) {
+    unsigned char header[wire::kFrameHeaderSize];
+    if (channel.readSome(reinterpret_cast<char*>(header), 1, idleDeadline) == 0) return false;
+    Clock::time_point frameDeadline = Clock::now() + std::chrono::seconds(config.frameTimeoutSeconds);
+    channel.readExactly(reinterpret_cast<char*>(header) + 1, sizeof header - 1, frameDeadline);
+    std::size_t length = wire::frameLength(header, config.maxFrameSize);
+    payload.clear();
+    payload.reserve(std::min<std::size_t>(length, 64 * 1024));
+    char chunk[64 * 1024];
+    while (payload.size() < length) {
+        std::size_t n = channel.readSome(chunk, std::min(sizeof chunk, length - payload.size()), frameDeadline);
+        if (n == 0) throw com::EChannelError("the client closed the connection inside a frame");
+        payload.append(chunk, n);
+    }
+    return true;
+}
+
+std::string replyFrame(const wire::Reply& reply) {
+    try {
+        return wire::encodeReplyFrame(reply, wire::kDefaultMaxFrameSize);
+    } catch (const std::exception& e) {
+        return wire::makeFrame(wire::encodeReply(errorReply(EOleError(std::string("the answer cannot be sent: ") + e.what()))));
+    }
+}
+
+}  // namespace
+
+void Server::serve(int fd, const std::shared_ptr<ConnectionBook::Entry>& entry) {
+    const std::string tag = "[connection " + std::to_string(entry->number) + "] ";
+    try {
+        com::Channel channel(fd, impl_->tls, true);
+        Log::write(tag + "opened from " + channel.peerAddress());
+        const Clock::time_point signInDeadline = entry->opened + std::chrono::seconds(config_.handshakeSeconds);
+        std::unique_ptr<Connection> connection;
+        channel.setKeepWaiting([&] {
+            if (connection) connection->session().closeIdleCursors(std::chrono::seconds(config_.cursorIdleSeconds));
+            return !impl_->stopping && !entry->evicted;
+        });
+        channel.handshake(signInDeadline);
+        connection = std::make_unique<Connection>(config_, impl_->tickets, impl_->book, entry, tag);
+        std::string payload;
+        for (;;) {
+            bool signedIn = connection->signedIn();
+            Clock::time_point idle = signedIn ? Clock::now() + std::chrono::seconds(config_.idleSeconds) : signInDeadline;
+            try {
+                if (!readFrame(channel, config_, idle, payload)) break;  // closed by the client
+            } catch (const com::EChannelTimeout&) {
+                std::string why;
+                if (impl_->stopping) why = "the server stops";
+                else if (entry->evicted) why = "too many connections wait to sign in, and this was the oldest";
+                else if (Clock::now() < idle) why = "the frame did not arrive in time";
+                else if (!signedIn) why = "it did not sign in within " + std::to_string(config_.handshakeSeconds) + " s";
+                else why = "it was idle for " + std::to_string(config_.idleSeconds) + " s";
+                Log::write(tag + "closing: " + why);
+                break;
+            }
+            wire::Reply reply = connection->handle(wire::decodeRequest(payload));
+            channel.writeAll(replyFrame(reply), Clock::now() + std::chrono::seconds(config_.frameTimeoutSeconds));
+            if (connection->closeRequested()) break;
+        }
+    } catch (const std::exception& e) {
+        Log::write(tag + "closing: " + e.what());
+    }
+    impl_->book.close(entry);
+    Log::write(tag + "closed");
+}
+
+bool Server::run() {
     Impl& impl = *impl_;
     struct Worker {
         std::thread thread;
@@ -283,90 +462,41 @@ void Server::run() {
         }
     };
     while (!impl.stopping) {
-        tcp::socket socket(impl.io);
-        asio::error_code ec;
-        impl.acceptor.accept(socket, ec);
+        int fd = ::accept4(impl.listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         reap();
-        if (ec) {
+        if (fd < 0) {
             if (impl.stopping) break;
-            Log::write("accept failed: " + ec.message());
-            continue;
-        }
-        if (workers.size() >= static_cast<std::size_t>(config_.maxConnections)) {
-            Log::write("refused a connection: too many connections");
-            socket.close(ec);
+            if (errno != EINTR && errno != ECONNABORTED) Log::write(std::string("accept failed: ") + std::strerror(errno));
             continue;
         }
         std::uint64_t number = impl.nextConnection++;
-        int fd = socket.native_handle();
-        {
-            std::lock_guard lock(impl.mutex);
-            impl.clientFds.insert(fd);
+        std::shared_ptr<ConnectionBook::Entry> entry = impl.book.open(number);
+        if (!entry) {
+            Log::write("refused a connection: " + std::to_string(config_.limits.total) + " connections are open");
+            ::close(fd);
+            continue;
         }
-        socket.set_option(tcp::no_delay(true), ec);
         auto done = std::make_shared<std::atomic<bool>>(false);
-        std::thread worker([this, number, fd, done, s = std::move(socket)]() mutable {
-            std::string tag = "[connection " + std::to_string(number) + "] ";
-            asio::error_code peerEc;
-            auto peer = s.remote_endpoint(peerEc);
-            Log::write(tag + "opened from " + (peerEc ? std::string("?") : peer.address().to_string()));
-            try {
-                Connection connection(config_.databasePath);
-                for (;;) {
-                    unsigned char header[wire::kFrameHeaderSize];
-                    asio::error_code rec;
-                    // Idle between requests without limit; a frame once
-                    // begun must arrive within the frame timeout.
-                    asio::read(s, asio::buffer(header, 1), rec);
-                    if (rec) break;  // closed by the client
-                    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(config_.frameTimeoutSeconds);
-                    std::string why;
-                    if (!readWithin(s, reinterpret_cast<char*>(header) + 1, sizeof header - 1, deadline, why)) {
-                        Log::write(tag + "closed inside a frame header: " + why);
-                        break;
-                    }
-                    std::size_t length = wire::frameLength(header, config_.maxFrameSize);
-                    std::string payload(length, '\0');
-                    if (!readWithin(s, payload.data(), payload.size(), deadline, why)) {
-                        Log::write(tag + "closed inside a frame: " + why);
-                        break;
-                    }
-                    wire::Request request = wire::decodeRequest(payload);
-                    wire::Reply reply = connection.handle(request);
-                    std::string out;
-                    try {
-                        out = wire::encodeReplyFrame(reply, wire::kDefaultMaxFrameSize);
-                    } catch (const std::exception& e) {
-                        out = wire::makeFrame(wire::encodeReply(errorReply(EOleError(
-                            std::string("the answer cannot be sent: ") + e.what() + "; fetch fewer rows per packet"))));
-                    }
-                    asio::write(s, asio::buffer(out), rec);
-                    if (rec) break;
-                }
-            } catch (const std::exception& e) {
-                Log::write(tag + "closing: " + e.what());
-            }
-            {
-                // Forget the descriptor before closing it: its number may be
-                // reused by the next connection at once.
-                std::lock_guard lock(impl_->mutex);
-                impl_->clientFds.erase(fd);
-            }
-            asio::error_code ignored;
-            s.shutdown(tcp::socket::shutdown_both, ignored);
-            s.close(ignored);
-            Log::write(tag + "closed");
+        std::thread worker([this, fd, entry, done] {
+            serve(fd, entry);
             *done = true;
         });
         workers.push_back({std::move(worker), done});
     }
-    // Wake every connection thread and wait for them.
-    {
-        std::lock_guard lock(impl.mutex);
-        for (int fd : impl.clientFds) ::shutdown(fd, SHUT_RDWR);
+    // Every connection notices the stop within a fraction of a second and
+    // every statement is interrupted; wait a few seconds at most.
+    auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (!workers.empty() && Clock::now() < deadline) {
+        reap();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    for (Worker& w : workers) w.thread.join();
+    if (!workers.empty()) {
+        Log::write("stopped with " + std::to_string(workers.size()) + " connections that did not end");
+        for (Worker& w : workers) w.thread.detach();
+        return false;
+    }
     Log::write("stopped");
+    return true;
 }
 
 }  // namespace corvane::appserver

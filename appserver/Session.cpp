@@ -7,7 +7,25 @@
 namespace corvane::appserver {
 
 Session::Session(std::string databasePath)
-    : databasePath_(std::move(databasePath)), db_(openSqlite(databasePath_)) {}
+    : databasePath_(std::move(databasePath)), db_(openSqlite(databasePath_)) {
+    access = ProgramAccess::load(*db_, "", "");
+}
+
+void Session::signIn(Identity identity) { identity_ = std::move(identity); }
+
+void Session::requireOwnUser(std::string_view member, std::string_view userId) const {
+    if (userId != identity_.userId)
+        throw EOleError(std::string(member) + ": the session belongs to another user");
+}
+
+void Session::requireOwnCompany(std::string_view member, std::string_view companyId) const {
+    if (companyId != identity_.companyId)
+        throw EOleError(std::string(member) + ": the session belongs to another company");
+}
+
+void Session::closeIdleCursors(std::chrono::steady_clock::duration maxIdle) {
+    for (auto& [name, provider] : providers_) provider->closeIfIdle(maxIdle);
+}
 
 Session::~Session() = default;
 

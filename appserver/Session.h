@@ -1,19 +1,28 @@
 #pragma once
 
-// What one client connection holds: its database connection, its login,
-// the row limit for the next query, the scheme filter and the providers
-// with their cursors. Objects created on the connection share it; nothing
-// here is shared between connections.
+// What one client connection holds: who it is (the holder of the session
+// ticket it presented), its database connection, its login, what its SQL
+// text may touch, the row limit for the next query, the scheme filter and
+// the providers with their cursors. Objects created on the connection
+// share it; nothing here is shared between connections.
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "appserver/ProgramAccess.h"
 #include "appserver/db/Database.h"
 
 namespace corvane::appserver {
 
 class Provider;
+
+// The holder of the connection's session ticket.
+struct Identity {
+    std::string userId;
+    std::string companyId;
+};
 
 struct Login {
     bool loggedIn = false;
@@ -41,7 +50,16 @@ public:
     Database& db() { return *db_; }
     const std::string& databasePath() const { return databasePath_; }
 
+    // Set once the connection presented a valid ticket (or logged in).
+    void signIn(Identity identity);
+    bool signedIn() const { return !identity_.userId.empty(); }
+    const Identity& identity() const { return identity_; }
+    // Raises EOleError unless the text names the signed-in user / company.
+    void requireOwnUser(std::string_view member, std::string_view userId) const;
+    void requireOwnCompany(std::string_view member, std::string_view companyId) const;
+
     Login login;
+    ProgramAccess access;           // what client SQL text may touch
     ProgramDefinition program;
     int topRow = 0;                 // row limit of the next main query, 0 = none
     std::string schemeUser, schemeProgram;  // LoadTable's filter of pvdConSave
@@ -50,7 +68,11 @@ public:
     void closeProviders();                      // a new login starts without open cursors
     void requireLogin(std::string_view member) const;
 
+    // Closes the cursors that have been idle longer than maxIdle.
+    void closeIdleCursors(std::chrono::steady_clock::duration maxIdle);
+
 private:
+    Identity identity_;
     std::string databasePath_;
     std::unique_ptr<Database> db_;
     std::map<std::string, std::unique_ptr<Provider>> providers_;

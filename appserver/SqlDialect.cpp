@@ -3,112 +3,74 @@
 #include <cctype>
 #include <vector>
 
+#include "appserver/SqlTokenizer.h"
 #include "platform/core/AsciiText.h"
 
 namespace corvane::appserver {
 
 namespace {
 
-bool identChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80); }
+using Kind = SqlToken::Kind;
 
-// Skips a quoted text starting at i (the opening quote); returns the index
-// after the closing quote, or npos when it never closes.
-std::size_t skipQuoted(std::string_view s, std::size_t i) {
-    char close = s[i] == '[' ? ']' : s[i];
-    for (std::size_t j = i + 1; j < s.size(); ++j) {
-        if (s[j] == close) {
-            if (close != ']' && j + 1 < s.size() && s[j + 1] == close) {
-                ++j;  // doubled quote
-                continue;
-            }
-            return j + 1;
-        }
-    }
-    return std::string_view::npos;
-}
-
-struct Token {
-    enum Kind { Word, Quoted, Other } kind;
-    std::string text;
-};
-
-std::vector<Token> tokenize(std::string_view s) {
-    std::vector<Token> tokens;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        char c = s[i];
-        if (c == '\'' || c == '"' || c == '[') {
-            std::size_t end = skipQuoted(s, i);
-            if (end == std::string_view::npos) end = s.size();
-            tokens.push_back({Token::Quoted, std::string(s.substr(i, end - i))});
-            i = end;
-        } else if (identChar(c)) {
-            std::size_t j = i;
-            while (j < s.size() && identChar(s[j])) ++j;
-            tokens.push_back({Token::Word, std::string(s.substr(i, j - i))});
-            i = j;
-        } else {
-            tokens.push_back({Token::Other, std::string(1, c)});
-            ++i;
-        }
-    }
-    return tokens;
-}
-
-bool isWord(const Token& t, std::string_view upperWord) { return t.kind == Token::Word && upperAscii(t.text) == upperWord; }
-bool isSpace(const Token& t) {
-    return t.kind == Token::Other && std::isspace(static_cast<unsigned char>(t.text[0]));
-}
-bool isNumber(const Token& t) {
-    if (t.kind != Token::Word || t.text.empty()) return false;
+bool isBlank(const SqlToken& t) { return t.kind == Kind::Space || t.kind == Kind::Comment; }
+bool isNumber(const SqlToken& t) {
+    if (t.kind != Kind::Number) return false;
     for (char c : t.text)
         if (!std::isdigit(static_cast<unsigned char>(c))) return false;
     return true;
 }
 
-std::size_t nextSolid(const std::vector<Token>& t, std::size_t i) {
-    while (i < t.size() && isSpace(t[i])) ++i;
+std::size_t nextSolid(const std::vector<SqlToken>& t, std::size_t i) {
+    while (i < t.size() && isBlank(t[i])) ++i;
     return i;
 }
+
+bool isOperator(const std::vector<SqlToken>& t, std::size_t i, std::string_view op) {
+    return i < t.size() && t[i].is(Kind::Operator, op);
+}
+
+// SQL Server function names and their SQLite equivalents (called with "(").
+struct FunctionName {
+    std::string_view from, to;
+};
+constexpr FunctionName kFunctions[] = {{"ISNULL", "IFNULL"}, {"LEN", "LENGTH"}, {"SUBSTRING", "substr"}};
 
 }  // namespace
 
 std::string translateSqlServerDialect(std::string_view sql) {
-    std::vector<Token> t = tokenize(sql);
+    std::vector<SqlToken> t = tokenizeSql(sql);
     // Pass 1: qualifiers and functions.
-    std::vector<Token> out;
+    std::vector<SqlToken> out;
     out.reserve(t.size());
     for (std::size_t i = 0; i < t.size(); ++i) {
-        const Token& tok = t[i];
-        if (tok.kind == Token::Other && tok.text == "$" && i + 1 < t.size() && t[i + 1].text == "$") {
-            ++i;  // "$$" before a table name
+        const SqlToken& tok = t[i];
+        if (tok.kind == Kind::Parameter && tok.text.size() > 2 && tok.text.compare(0, 2, "$$") == 0 &&
+            isIdentifier(std::string_view(tok.text).substr(2))) {
+            out.push_back({Kind::Word, tok.text.substr(2)});  // "$$" before a table name
             continue;
         }
-        if (tok.kind == Token::Word && i + 2 < t.size() && t[i + 1].text == "." && t[i + 2].text == ".") {
+        if (tok.kind == Kind::Word && isOperator(t, i + 1, ".") && isOperator(t, i + 2, ".")) {
             i += 2;  // db..TABLE
             continue;
         }
-        if (tok.kind == Token::Word && i + 4 < t.size() && t[i + 1].text == "." && isWord(t[i + 2], "DBO") &&
-            t[i + 3].text == ".") {
+        if (tok.kind == Kind::Word && i + 4 < t.size() && isOperator(t, i + 1, ".") && t[i + 2].is(Kind::Word, "DBO") &&
+            isOperator(t, i + 3, ".")) {
             i += 3;  // db.dbo.TABLE
             continue;
         }
-        if (tok.kind == Token::Word) {
+        if (tok.kind == Kind::Word) {
             std::size_t n = nextSolid(t, i + 1);
-            bool call = n < t.size() && t[n].text == "(";
-            std::string u = upperAscii(tok.text);
-            if (call && u == "ISNULL") {
-                out.push_back({Token::Word, "IFNULL"});
-                continue;
-            }
-            if (call && u == "LEN") {
-                out.push_back({Token::Word, "LENGTH"});
-                continue;
-            }
-            if (call && u == "GETDATE") {
+            if (isOperator(t, n, "(")) {
+                bool renamed = false;
+                for (const FunctionName& f : kFunctions)
+                    if (tok.is(Kind::Word, f.from)) {
+                        out.push_back({Kind::Word, std::string(f.to)});
+                        renamed = true;
+                    }
+                if (renamed) continue;
                 std::size_t close = nextSolid(t, n + 1);
-                if (close < t.size() && t[close].text == ")") {
-                    out.push_back({Token::Other, "datetime('now','localtime')"});
+                if (tok.is(Kind::Word, "GETDATE") && isOperator(t, close, ")")) {
+                    out.push_back({Kind::Word, "datetime('now','localtime')"});
                     i = close;
                     continue;
                 }
@@ -131,35 +93,35 @@ std::string translateSqlServerDialect(std::string_view sql) {
         }
     };
     for (std::size_t i = 0; i < out.size(); ++i) {
-        const Token& tok = out[i];
-        if (tok.text == "(") ++depth;
-        if (tok.text == ")") {
+        const SqlToken& tok = out[i];
+        if (tok.is(Kind::Operator, "(")) ++depth;
+        if (tok.is(Kind::Operator, ")")) {
             flushAtDepth(depth);
             --depth;
         }
-        if (tok.text == ";") flushAtDepth(depth);
+        if (tok.is(Kind::Operator, ";")) flushAtDepth(depth);
         result += tok.text;
-        if (isWord(tok, "SELECT")) {
+        if (tok.is(Kind::Word, "SELECT")) {
             std::size_t j = nextSolid(out, i + 1);
             std::size_t topAt = j;
-            if (j < out.size() && (isWord(out[j], "DISTINCT") || isWord(out[j], "ALL"))) {
+            if (j < out.size() && (out[j].is(Kind::Word, "DISTINCT") || out[j].is(Kind::Word, "ALL"))) {
                 topAt = nextSolid(out, j + 1);
             }
-            if (topAt < out.size() && isWord(out[topAt], "TOP")) {
+            if (topAt < out.size() && out[topAt].is(Kind::Word, "TOP")) {
                 std::size_t numAt = nextSolid(out, topAt + 1);
-                bool paren = numAt < out.size() && out[numAt].text == "(";
+                bool paren = isOperator(out, numAt, "(");
                 std::size_t valueAt = paren ? nextSolid(out, numAt + 1) : numAt;
                 if (valueAt < out.size() && isNumber(out[valueAt])) {
                     std::size_t end = valueAt;
                     if (paren) {
                         end = nextSolid(out, valueAt + 1);
-                        if (end >= out.size() || out[end].text != ")") continue;
+                        if (!isOperator(out, end, ")")) continue;
                     }
                     pending.push_back({depth, out[valueAt].text});
                     // Keep what lay between SELECT and TOP (DISTINCT), drop "TOP n".
                     for (std::size_t k = i + 1; k < topAt; ++k) result += out[k].text;
                     i = end;
-                    if (i + 1 < out.size() && isSpace(out[i + 1])) ++i;
+                    if (i + 1 < out.size() && out[i + 1].kind == Kind::Space) ++i;
                 }
             }
         }
@@ -177,20 +139,22 @@ std::string translateSqlServerDialect(std::string_view sql) {
 
 std::string checkWhereText(std::string_view where) {
     int depth = 0;
-    for (std::size_t i = 0; i < where.size(); ++i) {
-        char c = where[i];
-        if (c == '\'' || c == '"' || c == '[') {
-            std::size_t end = skipQuoted(where, i);
-            if (end == std::string_view::npos) return "a quoted text in the condition is not closed";
-            i = end - 1;
-            continue;
+    for (const SqlToken& t : tokenizeSql(where)) {
+        switch (t.kind) {
+        case Kind::Illegal:
+            if (t.text.find('\0') != std::string::npos) return "the condition holds a NUL character";
+            if (std::string_view("'\"`[xX").find(t.text[0]) != std::string_view::npos)
+                return "a quoted text in the condition is not closed";
+            return "the condition holds a character SQL does not allow: " + t.text;
+        case Kind::Comment: return "the condition may not hold a comment";
+        case Kind::Parameter: return "the condition may not hold a parameter: " + t.text;
+        case Kind::Operator:
+            if (t.text == ";") return "the condition may not hold a statement separator";
+            if (t.text == "(") ++depth;
+            if (t.text == ")" && --depth < 0) return "the condition closes a parenthesis it did not open";
+            break;
+        default: break;
         }
-        if (c == '\0') return "the condition holds a NUL character";
-        if (c == ';') return "the condition may not hold a statement separator";
-        if (c == '-' && i + 1 < where.size() && where[i + 1] == '-') return "the condition may not hold a comment";
-        if (c == '/' && i + 1 < where.size() && where[i + 1] == '*') return "the condition may not hold a comment";
-        if (c == '(') ++depth;
-        if (c == ')' && --depth < 0) return "the condition closes a parenthesis it did not open";
     }
     if (depth != 0) return "the condition leaves a parenthesis open";
     return {};
@@ -203,12 +167,13 @@ bool isIdentifier(std::string_view name) {
     return true;
 }
 
-std::string checkOrderByText(std::string_view orderBy) {
+std::string parseOrderBy(std::string_view orderBy, std::vector<OrderItem>& items) {
+    items.clear();
     std::size_t start = 0;
     while (start <= orderBy.size()) {
         std::size_t comma = orderBy.find(',', start);
         std::string_view item = orderBy.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-        // Split into blank-separated words.
+        // Words split at any white space (line ends and tabs as well).
         std::vector<std::string_view> words;
         std::size_t i = 0;
         while (i < item.size()) {
@@ -224,14 +189,22 @@ std::string checkOrderByText(std::string_view orderBy) {
         bool ok = dot == std::string_view::npos ? isIdentifier(column)
                                                 : isIdentifier(column.substr(0, dot)) && isIdentifier(column.substr(dot + 1));
         if (!ok) return "the sort order names an invalid column: " + std::string(column);
+        OrderItem parsed{std::string(dot == std::string_view::npos ? column : column.substr(dot + 1)), false};
         if (words.size() == 2) {
             std::string dir = upperAscii(words[1]);
             if (dir != "ASC" && dir != "DESC") return "the sort direction must be ASC or DESC";
+            parsed.descending = dir == "DESC";
         }
+        items.push_back(std::move(parsed));
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
     return {};
+}
+
+std::string checkOrderByText(std::string_view orderBy) {
+    std::vector<OrderItem> items;
+    return parseOrderBy(orderBy, items);
 }
 
 }  // namespace corvane::appserver

@@ -10,21 +10,32 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvane::appserver {
 
 std::string translateSqlServerDialect(std::string_view sql);
 
 // Lexical checks of a client WHERE text before it is put inside the
-// provider's statement: parentheses balanced and never closing what the
-// text did not open, quotes closed, no statement separator and no comment.
-// Returns an empty text when acceptable, else the reason.
+// provider's statement, on the engine's own tokens: parentheses balanced
+// and never closing what the text did not open, every quote closed, no
+// statement separator, no comment, no parameter. Returns an empty text
+// when acceptable, else the reason. (Which tables and functions the text
+// may use is the authorizer's business.)
 std::string checkWhereText(std::string_view where);
 
 // An ORDER BY list: comma-separated column names (optionally qualified
 // "TABLE.COLUMN"), each optionally followed by ASC or DESC. Returns an
 // empty text when acceptable, else the reason.
 std::string checkOrderByText(std::string_view orderBy);
+
+// The same list parsed: each item's column (without its table) and
+// direction. Returns an empty text when acceptable, else the reason.
+struct OrderItem {
+    std::string column;
+    bool descending = false;
+};
+std::string parseOrderBy(std::string_view orderBy, std::vector<OrderItem>& items);
 
 // A plain identifier (letters, digits, underscore, not starting with a digit).
 bool isIdentifier(std::string_view name);

@@ -47,7 +47,7 @@ ApplyResult TableResolver::apply(const Delta& delta, int maxErrors) {
     ApplyResult result;
     WriteTransaction tx(session_.db());
     for (std::size_t r = 0; r < delta.rows.size(); ++r) {
-        std::optional<RowRefused> refusal = attempt(delta.rows[r]);
+        std::optional<RowRefused> refusal = attempt(delta.rows[r], maxErrors != 0);
         if (!refusal) continue;
         result.errors.push_back(errorOf(r, delta.rows[r], std::move(*refusal)));
         ++result.errorCount;
@@ -60,9 +60,9 @@ ApplyResult TableResolver::apply(const Delta& delta, int maxErrors) {
     return result;
 }
 
-std::optional<RowRefused> TableResolver::attempt(const DeltaRow& row) {
+std::optional<RowRefused> TableResolver::attempt(const DeltaRow& row, bool isolated) {
     Database& db = session_.db();
-    db.savepoint(kSavepoint);
+    if (isolated) db.savepoint(kSavepoint);
     std::optional<RowRefused> refusal;
     try {
         applyRow(row);
@@ -73,6 +73,7 @@ std::optional<RowRefused> TableResolver::attempt(const DeltaRow& row) {
     } catch (const ESqlError& e) {
         refusal = RowRefused{rcDatabaseError, utf8ToUtf16(e.what())};
     }
+    if (!isolated) return refusal;
     if (refusal) db.rollbackToSavepoint(kSavepoint);
     else db.releaseSavepoint(kSavepoint);
     return refusal;
@@ -149,12 +150,13 @@ void TableResolver::deleteRow(const DeltaRow& row) {
 
 std::string TableResolver::quoted(std::size_t column) const { return "\"" + columns()[column].name + "\""; }
 
-TableResolver::Condition TableResolver::keyCondition(const DeltaRow& row) const {
+TableResolver::Condition TableResolver::keyCondition(const DeltaRow& row, bool current) const {
     Condition key;
+    const RowValues& values = current ? row.current : row.original;
     for (int k : keyColumns_) {
         if (!key.sql.empty()) key.sql += " AND ";
         key.sql += quoted(static_cast<std::size_t>(k)) + " = ?";
-        key.params.push_back(row.original[static_cast<std::size_t>(k)]);
+        key.params.push_back(values[static_cast<std::size_t>(k)]);
     }
     return key;
 }

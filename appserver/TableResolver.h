@@ -52,23 +52,29 @@ protected:
     const std::vector<ColumnDef>& columns() const { return delta_->columns; }
     // Whether the delta's column is one of the table's (and so written).
     bool inTable(std::size_t column) const { return tableColumn_[column] >= 0; }
+    // The delta column of FLAG, -1 when the delta or the table has none.
+    int flagColumn() const { return flagColumn_; }
 
-private:
     // A WHERE text with its parameters.
     struct Condition {
         std::string sql;
         std::vector<Variant> params;
     };
-    void mapColumns(const Delta& delta);
-    std::optional<RowRefused> attempt(const DeltaRow& row);
-    void applyRow(const DeltaRow& row);
-    ReconcileError errorOf(std::size_t index, const DeltaRow& row, RowRefused refusal) const;
     std::string quoted(std::size_t column) const;
-    Condition keyCondition(const DeltaRow& row) const;
+    // The row's key as it was fetched (current: as it is now, for a new row).
+    Condition keyCondition(const DeltaRow& row, bool current = false) const;
     // The key and, when the delta carries it, the original FLAG.
     Condition originalRowCondition(const DeltaRow& row) const;
     // Tells a row deleted meanwhile from one changed meanwhile.
     [[noreturn]] void refuseAsSavedMeanwhile(const DeltaRow& row);
+
+private:
+    void mapColumns(const Delta& delta);
+    // With isolated, the row runs in a savepoint of its own, undone when
+    // refused; without (no error allowed), a refusal undoes the whole apply.
+    std::optional<RowRefused> attempt(const DeltaRow& row, bool isolated);
+    void applyRow(const DeltaRow& row);
+    ReconcileError errorOf(std::size_t index, const DeltaRow& row, RowRefused refusal) const;
 
     Session& session_;
     const ProviderSpec& spec_;

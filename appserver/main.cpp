@@ -3,8 +3,11 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <string>
 
+#include "appserver/PasswordHash.h"
 #include "appserver/Server.h"
 
 namespace {
@@ -13,10 +16,23 @@ corvane::appserver::Server* runningServer = nullptr;
 void onSignal(int) {
     if (runningServer) runningServer->stop();
 }
+
+// Reads one line (the password) from standard input and prints the form
+// in which CV_USERS.PASSWORD_HASH stores it.
+int printPasswordHash() {
+    std::string password;
+    if (!std::getline(std::cin, password) || password.empty()) {
+        std::cerr << "appserver: give the password on standard input\n";
+        return 2;
+    }
+    std::cout << corvane::appserver::hashPassword(password) << std::endl;
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace corvane::appserver;
+    if (argc == 2 && std::string(argv[1]) == "--hash-password") return printPasswordHash();
     ServerConfig config;
     try {
         config = parseCommandLine(argc, argv);
@@ -33,8 +49,11 @@ int main(int argc, char** argv) {
         std::signal(SIGINT, onSignal);
         std::signal(SIGTERM, onSignal);
         std::cout << "LISTENING " << config.address << " " << server.port() << std::endl;
-        server.run();
+        bool ended = server.run();
         runningServer = nullptr;
+        // A connection that would not end must not keep the process alive:
+        // the database stays consistent (WAL) whatever it was doing.
+        if (!ended) std::_Exit(1);
     } catch (const std::exception& e) {
         std::cerr << "appserver: " << e.what() << "\n";
         return 1;

@@ -259,6 +259,8 @@ void TDLLMTCtrller::registerServerObjects() {
     // This binary's own registry (the host has another): when the client
     // profile names this machine, the server objects the module creates
     // "on this machine" reach the local application server over loopback.
+    // Wherever it is, they sign in with the ticket of the host's login.
+    com::setServerSignIn(host::HostObject(HostObject).serverSignIn());
     AppServerLocation server = appServerLocation();
     if (!server.isLocal() || server.port < 1 || server.port > 65535) return;
     com::registerRemoteServerObjects(com::ProgIdRegistry::instance(), server.address,

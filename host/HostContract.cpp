@@ -6,7 +6,7 @@
 #include "config/LibStrs.h"
 #include "config/TessaroINI.h"
 #include "platform/com/ProgIdRegistry.h"
-#include "platform/com/RemoteDispatch.h"
+#include "platform/com/RemoteServerObjects.h"
 #include "platform/core/CodePage.h"
 #include "platform/core/Exceptions.h"
 
@@ -26,7 +26,7 @@ DispatchRef createServerObject(const AppServerLocation& location, const std::str
     if (location.isLocal()) return com::createOleObject(progId);
     if (location.address.empty() || location.port < 1 || location.port > 65535)
         throw EOleError("no application server is set up for " + progId);
-    return createRemoteObject(location.address, static_cast<std::uint16_t>(location.port), progId);
+    return createRemoteObject(com::signedInEndpoint(location.address, static_cast<std::uint16_t>(location.port)), progId);
 }
 
 namespace {
@@ -126,6 +126,19 @@ Variant GatewayService::getSysInfo(std::string_view companyId) const {
 std::int64_t HostObject::dependencyVersion() const { return get("DependencyVersion").toInt(); }
 
 void HostObject::connect() const { call("Connect", {}); }
+
+com::ServerSignIn HostObject::serverSignIn() const {
+    // A host that does not say offers no session.
+    auto optional = [this](const char* member) {
+        if (absent()) return std::string();
+        try {
+            return get(member).toString();
+        } catch (const std::exception&) {
+            return std::string();
+        }
+    };
+    return com::ServerSignIn{optional("ServerTicket"), optional("ServerTls") == "1", optional("ServerCaFile")};
+}
 
 std::string HostObject::getMessage(std::string_view type, std::string_view code) const {
     return call("GetMessage", {type, code}).toString();

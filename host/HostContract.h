@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/com/RemoteServerObjects.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Variant.h"
 
@@ -107,6 +108,11 @@ public:
     using LateBound::LateBound;
     std::int64_t dependencyVersion() const;
     void connect() const;
+    // How the module's own connections sign in to the application server:
+    // members ServerTicket (the session ticket of the host's login),
+    // ServerTls ("1": TLS on loopback too) and ServerCaFile; empty when the
+    // host does not say.
+    com::ServerSignIn serverSignIn() const;
     std::string getMessage(std::string_view type, std::string_view code) const;
     // Opens another program; below 0 is a failure code (-1 to -7).
     std::int64_t execWork(const Variant& caller, const Variant& param, const Variant& options, Variant& result) const;

@@ -1,18 +1,23 @@
 #include "workcenter/CommandLine.h"
 
 #include <charconv>
+#include <cstdlib>
+#include <fstream>
 
 namespace corvane::workcenter {
 
 std::string usageText() {
     return "usage: CorvaneWorkCenter [--user ID] [--company ID] [--company-db NAME]\n"
+           "                         [--password-file FILE]\n"
            "                         [--modules FOLDER] [--language CHS|CHT|ENG]\n"
            "                         [--data FOLDER] [--dependency-version N]\n"
-           "                         [--server ADDRESS:PORT | --no-server]\n"
+           "                         [--server ADDRESS:PORT | --no-server] [--server-ca FILE] [--server-tls]\n"
            "                         [--script FILE|-] [PROGRAM]\n"
            "PROGRAM opens in a window (that needs a display); --script FILE runs the script's\n"
-           "commands without one. workcenter/README.md describes the options, the commands\n"
-           "and the lines the script mode prints.\n";
+           "commands without one. The password comes from the first line of --password-file,\n"
+           "else from CORVANE_PASSWORD, else from the login dialog (never from the command line).\n"
+           "workcenter/README.md describes the options, the commands and the lines the script\n"
+           "mode prints.\n";
 }
 
 namespace {
@@ -49,6 +54,11 @@ std::optional<Settings> parseCommandLine(const std::vector<std::string>& args, s
             settings.help = true;
         } else if (option == "--no-server") {
             settings.noServer = true;
+        } else if (option == "--server-tls") {
+            settings.serverTls = true;
+        } else if (option == "--password" || option.rfind("--password=", 0) == 0) {
+            error = "the password is not taken from the command line: use --password-file FILE or CORVANE_PASSWORD";
+            return std::nullopt;
         } else if (option == "--server") {
             if (!(v = value())) return std::nullopt;
             if (!parseServer(*v, settings)) {
@@ -57,7 +67,8 @@ std::optional<Settings> parseCommandLine(const std::vector<std::string>& args, s
             }
         } else if (option == "--user" || option == "--company" || option == "--company-db" ||
                    option == "--modules" || option == "--language" ||
-                   option == "--data" || option == "--script" || option == "--dependency-version") {
+                   option == "--data" || option == "--script" || option == "--dependency-version" ||
+                   option == "--password-file" || option == "--server-ca") {
             if (!(v = value())) return std::nullopt;
             if (option == "--user") settings.userId = *v;
             else if (option == "--company") settings.companyId = *v;
@@ -65,6 +76,8 @@ std::optional<Settings> parseCommandLine(const std::vector<std::string>& args, s
             else if (option == "--modules") settings.moduleFolder = *v;
             else if (option == "--data") settings.dataFolder = *v;
             else if (option == "--script") settings.script = *v;
+            else if (option == "--password-file") settings.passwordFile = *v;
+            else if (option == "--server-ca") settings.serverCaFile = *v;
             else if (option == "--language") {
                 if (*v != "CHS" && *v != "CHT" && *v != "ENG") {
                     error = "--language must be CHS, CHT or ENG";
@@ -93,6 +106,21 @@ std::optional<Settings> parseCommandLine(const std::vector<std::string>& args, s
         return std::nullopt;
     }
     return settings;
+}
+
+bool readPassword(Settings& settings, std::string& error) {
+    if (!settings.passwordFile.empty()) {
+        std::ifstream in(settings.passwordFile);
+        if (!in) {
+            error = "cannot read the password file " + settings.passwordFile;
+            return false;
+        }
+        std::getline(in, settings.password);
+        if (!settings.password.empty() && settings.password.back() == '\r') settings.password.pop_back();
+        return true;
+    }
+    if (const char* fromEnvironment = std::getenv("CORVANE_PASSWORD")) settings.password = fromEnvironment;
+    return true;
 }
 
 }  // namespace corvane::workcenter

@@ -2,6 +2,7 @@
 
 #include "config/LibStrs.h"
 #include "platform/com/DispatchObject.h"
+#include "platform/com/RemoteDispatch.h"
 #include "platform/core/Exceptions.h"
 #include "workcenter/services/Chooser.h"
 #include "workcenter/services/HostServices.h"
@@ -17,20 +18,41 @@ using com::Args;
 WorkCenter::WorkCenter(Settings settings, ui::DialogService& dialogs, Sink sink)
     : settings_(std::move(settings)), dialogs_(dialogs), sink_(std::move(sink)),
       chooser_(std::make_shared<host::ScriptedChooser>(picks_)) {
-    buildHostObject();
+    endpoint_.address = settings_.serverAddress;
+    endpoint_.port = static_cast<std::uint16_t>(settings_.serverPort > 0 && settings_.serverPort <= 65535 ? settings_.serverPort : 0);
+    endpoint_.tls = settings_.serverTls;
+    endpoint_.caFile = settings_.serverCaFile;
+    hostObject_ = buildHostObject({});
 }
 
 void WorkCenter::setChooser(std::shared_ptr<host::Chooser> chooser) { chooser_ = std::move(chooser); }
 
 bool WorkCenter::connectServer() {
-    // One attempt: a program asking again later (Connect) is not told twice.
+    // One attempt: a program asking again later (Connect) is not told
+    // twice; a new login (setLogin) may try again.
     if (settings_.noServer || serverTried_) return hasServices();
     serverTried_ = true;
+    loginRefused_ = false;
+    std::string where = settings_.serverAddress + ":" + std::to_string(settings_.serverPort);
     try {
-        if (settings_.serverAddress.empty() || settings_.serverPort < 1 || settings_.serverPort > 65535)
+        if (settings_.serverAddress.empty() || endpoint_.port == 0)
             throw EOleError("no application server is configured");
-        host::HostServiceObjects objects = host::connectHostServices(
-            settings_.serverAddress, static_cast<std::uint16_t>(settings_.serverPort), chooser_);
+        if (!loggedIn()) {
+            auto connection = RemoteConnection::open(endpoint_);
+            try {
+                if (settings_.password.empty())
+                    throw EOleError("no password was given (--password-file FILE, CORVANE_PASSWORD or the login dialog)");
+                endpoint_.ticket = connection->login(settings_.userId, settings_.password, settings_.companyId);
+            } catch (const std::exception& refused) {
+                loginRefused_ = true;
+                throw EOleError("the application server at " + where + " refused the login of " + settings_.userId + ": " +
+                                refused.what());
+            }
+            std::fill(settings_.password.begin(), settings_.password.end(), '\0');
+            settings_.password.clear();
+            loginConnection_ = std::move(connection);
+        }
+        host::HostServiceObjects objects = host::connectHostServices(endpoint_, chooser_);
         setServices({Variant(objects.validator), Variant(objects.lookupWindow), Variant(objects.gateway)});
         return true;
     } catch (const std::exception& error) {
@@ -41,13 +63,43 @@ bool WorkCenter::connectServer() {
     }
 }
 
-WorkCenter::~WorkCenter() { closeAll(); }
+void WorkCenter::setLogin(std::string userId, std::string companyId, std::string password) {
+    serverTried_ = false;
+    settings_.userId = std::move(userId);
+    settings_.companyId = std::move(companyId);
+    settings_.password = std::move(password);
+}
+
+WorkCenter::~WorkCenter() {
+    closeAll();
+    // The ticket ends with the host: nobody can present it afterwards.
+    if (loginConnection_) {
+        try {
+            loginConnection_->logout();
+        } catch (const std::exception& error) {
+            WriteAlertLog("CorvaneWorkCenter", std::string("logging out failed: ") + error.what());
+        }
+    }
+}
 
 bool WorkCenter::loadMessages(std::string& error) {
     return messages_.load(MessageTable::fileFor(settings_.dataFolder, settings_.language), error);
 }
 
-void WorkCenter::buildHostObject() {
+DispatchRef WorkCenter::hostObjectFor(const std::string& programId) {
+    if (!loggedIn()) return hostObject_;
+    try {
+        host::HostServiceObjects objects = host::connectHostServices(endpoint_, chooser_, programId);
+        return buildHostObject({Variant(objects.validator), Variant(objects.lookupWindow), Variant(objects.gateway)});
+    } catch (const std::exception& error) {
+        std::string text = "the services for " + programId + " cannot be connected (" + error.what() + ")";
+        WriteAlertLog("CorvaneWorkCenter", text);
+        sink_("ERROR " + gbkToUtf8(text));
+        return hostObject_;
+    }
+}
+
+DispatchRef WorkCenter::buildHostObject(HostServices services) {
     auto host = std::make_shared<com::DispatchObject>("CorvaneWorkCenter.Manager");
     host->addProperty("DependencyVersion", [this] { return Variant(settings_.dependencyVersion); });
     // Connect: a program that started the host object itself asks for the
@@ -56,6 +108,11 @@ void WorkCenter::buildHostObject() {
         if (!hasServices()) connectServer();
         return Variant();
     });
+    // How the programs' own connections sign in (where the server is they
+    // read from the installation's client profile).
+    host->addProperty("ServerTicket", [this] { return Variant(endpoint_.ticket); });
+    host->addProperty("ServerTls", [this] { return Variant(std::string(endpoint_.tls ? "1" : "0")); });
+    host->addProperty("ServerCaFile", [this] { return Variant(endpoint_.caFile); });
     host->addMethod("GetMessage", [this](Args args) {
         return Variant(messages_.text(arg(args, 0).toString(), arg(args, 1).toString()));
     });
@@ -73,10 +130,15 @@ void WorkCenter::buildHostObject() {
         sink_(gbkToUtf8(line));
         return Variant();
     });
-    host->addProperty("Com_Validator", [this] { return services_.validator; });
-    host->addProperty("Com_F2Window", [this] { return services_.lookupWindow; });
-    host->addProperty("Com_Counter", [this] { return services_.gateway; });
-    hostObject_ = host;
+    // A program's own services, or (when it has none) the host's.
+    auto own = std::make_shared<HostServices>(std::move(services));
+    auto pick = [this, own](Variant HostServices::*member) {
+        return own->validator.isEmpty() ? services_.*member : (*own).*member;
+    };
+    host->addProperty("Com_Validator", [pick] { return pick(&HostServices::validator); });
+    host->addProperty("Com_F2Window", [pick] { return pick(&HostServices::lookupWindow); });
+    host->addProperty("Com_Counter", [pick] { return pick(&HostServices::gateway); });
+    return host;
 }
 
 Variant WorkCenter::startParamsOfLogin() const {
@@ -89,7 +151,7 @@ int WorkCenter::open(const OpenRequest& request, std::string& error) {
         ProgramModule::load(settings_.moduleFolder, request.programId, status, error);
     if (!module) return status;
     host::TDLLBaseController& controller = module->controller();
-    controller.HostObject = Variant(hostObject_);
+    controller.HostObject = Variant(hostObjectFor(request.programId));
     controller.OnHostEvent = [this](std::int32_t code, host::TDLLBaseController&) {
         sink_("EVENT " + std::to_string(code));
     };

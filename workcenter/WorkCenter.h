@@ -1,8 +1,11 @@
 #pragma once
 
-// The work centre: it holds the login, lends the host object to every
-// program it opens, and keeps the open programs (the last one opened is
-// the active window). Output lines (EVENT, HELP, ...) go to the sink.
+// The work centre: it logs in to the application server (the session
+// ticket it receives signs in every further connection, its own and the
+// modules'), lends a host object to every program it opens, with service
+// objects that work for that program, and keeps the open programs (the
+// last one opened is the active window). Output lines (EVENT, HELP, ...)
+// go to the sink.
 
 #include <deque>
 #include <functional>
@@ -10,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/com/RemoteDispatch.h"
 #include "platform/core/Dispatch.h"
 #include "workcenter/CommandLine.h"
 #include "workcenter/MessageTable.h"
@@ -55,12 +59,20 @@ public:
     ui::Application* application() const { return application_; }
     // The pick list the lookup window shows (default: the script's queue).
     void setChooser(std::shared_ptr<host::Chooser> chooser);
-    // Connects the host's service objects to the application server of the
-    // settings, once. When the server cannot be reached it says so (alert
-    // log and an ERROR line) and the services stay absent; false then.
+    // Logs in to the application server of the settings with their user,
+    // company and password, and connects the host's service objects there,
+    // once. When the server cannot be reached or refuses the login it says
+    // so (alert log and an ERROR line) and the services stay absent; false
+    // then. The password is forgotten once used.
     bool connectServer();
+    bool loggedIn() const { return !endpoint_.ticket.empty(); }
+    // The server was reached but refused the last login.
+    bool loginRefused() const { return loginRefused_; }
+    // Who logs in next (from the login dialog); texts in UTF-8.
+    void setLogin(std::string userId, std::string companyId, std::string password);
 
-    // The host automation object ("CorvaneWorkCenter.Manager").
+    // The host automation object ("CorvaneWorkCenter.Manager") of programs
+    // opened without a login.
     DispatchRef hostObject() const { return hostObject_; }
 
     struct OpenRequest {
@@ -88,7 +100,10 @@ public:
     const Settings& settings() const { return settings_; }
 
 private:
-    void buildHostObject();
+    DispatchRef buildHostObject(HostServices services);
+    // The host object a program gets: with services that work for it
+    // when the host is logged in.
+    DispatchRef hostObjectFor(const std::string& programId);
     void showWindow(ProgramModule& program);
     std::int64_t execWork(const Variant& caller, const Variant& param, const Variant& options, Variant& result);
     Variant startParamsOfLogin() const;
@@ -99,6 +114,9 @@ private:
     MessageTable messages_;
     HostServices services_;
     DispatchRef hostObject_;
+    ServerEndpoint endpoint_;                              // with the login's ticket
+    std::shared_ptr<RemoteConnection> loginConnection_;    // logs out when the host ends
+    bool loginRefused_ = false;
     std::vector<std::unique_ptr<ProgramModule>> programs_;
     std::deque<Variant> picks_;
     std::shared_ptr<host::Chooser> chooser_;

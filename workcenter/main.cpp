@@ -1,6 +1,7 @@
-// CorvaneWorkCenter: the work-centre host. It logs in with the user,
-// company and company database of its command line, connects its services
-// to the application server, loads program modules and shows their
+// CorvaneWorkCenter: the work-centre host. It logs in to the application
+// server with the user and company of its command line (or of its login
+// dialog) and a password from a file, the environment or the dialog,
+// connects its services there, loads program modules and shows their
 // windows. With --script it runs without a display and prints what a
 // person would see.
 
@@ -22,6 +23,7 @@
 #include "workcenter/ScriptRunner.h"
 #include "workcenter/services/Chooser.h"
 #ifdef CORVANE_WITH_QT
+#include "platform/qt/LoginDialog.h"
 #include "platform/qt/QtSession.h"
 #include "platform/qt/QtText.h"
 #endif
@@ -135,6 +137,21 @@ bool hasDisplay() {
     return false;
 }
 
+// Logs the host in: with the password given when there is one, else (and
+// after a refusal) through the login dialog. False when the person gave up.
+// A server that cannot be reached has been said (the sink's message box);
+// the program then runs without the host's services.
+bool logIn(WorkCenter& center, const Settings& settings) {
+    corvane::qt::LoginDetails details{settings.userId, settings.password, settings.companyId, {}};
+    for (;;) {
+        if (details.password.empty() && !corvane::qt::askLogin(details)) return false;
+        center.setLogin(details.userId, details.companyId, details.password);
+        if (center.connectServer() || !center.loginRefused()) return true;
+        details.password.clear();
+        details.notice = "The login was refused: check the user, the password and the company.";
+    }
+}
+
 // The windowed host: the program of the command line in a real window; the
 // host ends when its last window has gone. What goes wrong is said once,
 // in a message box; the exit status is 1 when anything did.
@@ -171,7 +188,7 @@ int runWindows(const Settings& settings) {
         session.showError("CorvaneWorkCenter", error);
         return 1;
     }
-    center.connectServer();
+    if (!settings.noServer && !logIn(center, settings)) return 0;
     WorkCenter::OpenRequest request;
     request.programId = settings.program;
     for (char& c : request.programId) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -208,7 +225,7 @@ int main(int argc, char** argv) {
         std::cout << usageText();
         return 0;
     }
-    if (!completeSettings(*settings, error)) {
+    if (!completeSettings(*settings, error) || !readPassword(*settings, error)) {
         std::cerr << "CorvaneWorkCenter: " << error << '\n';
         return 2;
     }

@@ -9,7 +9,9 @@
 // text columns as UTF-16, bind() accepts UTF-16, GBK byte strings and
 // numbers.
 
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,15 +38,28 @@ public:
 };
 
 // What a statement may do. Internal statements are the server's own;
-// client statements pass the guard: exactly one statement, no comments
-// hiding a second one, no schema changes, no pragmas, no attached
-// databases, and no access to the server's own tables (CV_...) except
-// those listed in allowedInternal.
+// client statements pass the guard: exactly one statement, no schema
+// changes, no pragmas, no attached databases, only the functions of an
+// allow-list, and only the tables the guard lists, each with the changes
+// it allows. A listed view opens the tables it reads to the statement
+// through that view only (the server's own views, as clients cannot make
+// any).
 enum class StatementUse { Internal, ClientRead, ClientWrite };
+
+struct TableRights {
+    bool read = false;
+    bool insert = false;
+    bool update = false;
+    bool remove = false;
+};
 
 struct StatementGuard {
     StatementUse use = StatementUse::Internal;
-    std::vector<std::string> allowedInternal;
+    // Table (or view) name in upper case -> what the statement may do with it.
+    std::map<std::string, TableRights> tables;
+
+    void allowRead(std::string_view table);
+    const TableRights* rightsOn(std::string_view table) const;
 };
 
 struct ColumnInfo {
@@ -100,6 +115,26 @@ public:
 // Opens (creating when missing) an SQLite database file. readOnly opens a
 // connection for cursors that never write.
 std::unique_ptr<Database> openSqlite(const std::string& path, bool readOnly = false);
+
+// Limits every statement of every connection keeps to: one step of a
+// statement (reading or writing alike) runs at most `statementTime`, a
+// text or blob value holds at most `valueBytes`. Set once at start.
+struct StatementLimits {
+    std::chrono::milliseconds statementTime{std::chrono::seconds(20)};
+    int valueBytes = 8 * 1024 * 1024;
+};
+void setStatementLimits(const StatementLimits& limits);
+const StatementLimits& statementLimits();
+// Interrupts every running statement and refuses new ones (server stop);
+// statements then fail with ESqlInterrupted.
+void interruptAllStatements();
+
+// A statement stopped by its time limit or by the server's stop.
+class ESqlInterrupted : public ESqlError {
+public:
+    using ESqlError::ESqlError;
+    const char* className() const override { return "ESqlInterrupted"; }
+};
 
 // The index of the named column (case ignored); -1 when there is none.
 int columnIndex(const std::vector<ColumnInfo>& columns, std::string_view name);

@@ -6,10 +6,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cctype>
 #include <cstring>
 #include <map>
 
+#include "appserver/SqlTokenizer.h"
 #include "appserver/db/Database.h"
 #include "platform/core/AsciiText.h"
 #include "platform/core/CodePage.h"
@@ -18,56 +22,82 @@ namespace corvane::appserver {
 
 namespace {
 
-bool isInternalTable(const char* name) {
-    if (!name) return false;
-    std::string u = upperAscii(name);
-    return u.rfind("CV_", 0) == 0 || u.rfind("SQLITE_", 0) == 0;
+// The functions client SQL may call: those the module's SQL and the
+// dialect translation use, and the plain scalar and aggregate functions a
+// condition may need. Anything else (extension loading, file access,
+// tokenizers, blobs of any size, the engine's own introspection) is
+// refused because it is not listed.
+constexpr std::string_view kAllowedFunctions[] = {
+    "abs",     "avg",      "coalesce", "count",  "date",    "datetime", "ifnull", "instr",     "julianday",
+    "length",  "like",     "lower",    "ltrim",  "max",     "min",      "nullif", "replace",   "round",
+    "rtrim",   "strftime", "substr",   "substring", "sum",  "time",     "total",  "trim",      "upper",
+};
+
+bool allowedFunction(const char* name) {
+    std::string lower = lowerAscii(name ? name : "");
+    return std::any_of(std::begin(kAllowedFunctions), std::end(kAllowedFunctions),
+                       [&](std::string_view f) { return f == lower; });
 }
 
-// The guard of one prepare call, reached from the authorizer callback.
+// The guard of one prepare call, reached from the authorizer callback, with
+// the names the statement gives its own common table expressions.
 struct AuthorizerContext {
     const StatementGuard* guard = nullptr;
+    std::vector<std::string> commonTables;
     std::string refusal;
 };
 
-bool allowedInternal(const StatementGuard& guard, const char* table) {
-    std::string u = upperAscii(table);
-    return std::any_of(guard.allowedInternal.begin(), guard.allowedInternal.end(),
-                       [&](const std::string& t) { return upperAscii(t) == u; });
-}
-
-int authorize(void* user, int action, const char* a, const char* b, const char*, const char*) {
+int authorize(void* user, int action, const char* a, const char* b, const char*, const char* view) {
     auto* ctx = static_cast<AuthorizerContext*>(user);
     const StatementGuard& guard = *ctx->guard;
     auto deny = [&](std::string why) {
         if (ctx->refusal.empty()) ctx->refusal = std::move(why);
         return SQLITE_DENY;
     };
+    auto rights = [&](const char* table) { return guard.rightsOn(table ? table : ""); };
     switch (action) {
     case SQLITE_SELECT:
     case SQLITE_RECURSIVE:
         return SQLITE_OK;
-    case SQLITE_FUNCTION: {
-        std::string f = upperAscii(b ? b : "");
-        if (f == "LOAD_EXTENSION" || f == "READFILE" || f == "WRITEFILE" || f == "EDIT")
-            return deny("function " + f + " is not allowed");
-        return SQLITE_OK;
+    case SQLITE_FUNCTION:
+        if (allowedFunction(b)) return SQLITE_OK;
+        return deny(std::string("function ") + (b ? b : "?") + " is not allowed");
+    case SQLITE_READ: {
+        const TableRights* r = rights(a);
+        if (r && r->read) return SQLITE_OK;
+        // The statement's own common tables (checked not to hide a table).
+        if (a && std::find(ctx->commonTables.begin(), ctx->commonTables.end(), upperAscii(a)) != ctx->commonTables.end())
+            return SQLITE_OK;
+        // A table read through one of the server's views listed as readable.
+        if (view) {
+            const TableRights* v = rights(view);
+            if (v && v->read) return SQLITE_OK;
+        }
+        return deny(std::string("table ") + (a ? a : "?") + " is not accessible here");
     }
-    case SQLITE_READ:
-        if (isInternalTable(a) && !allowedInternal(guard, a))
-            return deny(std::string("table ") + a + " is not accessible");
-        return SQLITE_OK;
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
-    case SQLITE_DELETE:
+    case SQLITE_DELETE: {
         if (guard.use == StatementUse::ClientRead) return deny("only reading statements are allowed here");
-        if (isInternalTable(a) && !allowedInternal(guard, a))
-            return deny(std::string("table ") + a + " is not accessible");
-        return SQLITE_OK;
+        const TableRights* r = rights(a);
+        bool allowed = r && (action == SQLITE_INSERT ? r->insert : action == SQLITE_UPDATE ? r->update : r->remove);
+        if (allowed) return SQLITE_OK;
+        const char* what = action == SQLITE_INSERT ? "add rows to" : action == SQLITE_UPDATE ? "change" : "delete from";
+        return deny(std::string("the session may not ") + what + " table " + (a ? a : "?"));
+    }
     default:
         return deny("statement kind not allowed (schema changes, pragmas, transactions, attached databases)");
     }
 }
+
+std::string durationText(std::chrono::milliseconds d) {
+    if (d.count() % 1000 == 0) return std::to_string(d.count() / 1000) + " s";
+    return std::to_string(d.count()) + " ms";
+}
+
+// Limits shared by every connection; the stop flag ends every statement.
+StatementLimits gLimits;
+std::atomic<bool> gStopping{false};
 
 bool blankOrEmpty(const char* tail) {
     if (!tail) return true;
@@ -84,6 +114,41 @@ std::string firstWord(std::string_view sql) {
     return upperAscii(sql.substr(i, j - i));
 }
 
+// Bounds the time of one step: the engine calls the progress handler every
+// few thousand instructions; the first call of a step starts its clock.
+struct StepClock {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point deadline{};  // zero: not started
+    bool timedOut = false;
+
+    void startStep() {
+        deadline = {};
+        timedOut = false;
+    }
+    static int onProgress(void* self) {
+        auto* clock = static_cast<StepClock*>(self);
+        if (gStopping.load(std::memory_order_relaxed)) return 1;
+        Clock::time_point now = Clock::now();
+        if (clock->deadline == Clock::time_point{}) {
+            clock->deadline = now + gLimits.statementTime;
+            return 0;
+        }
+        if (now < clock->deadline) return 0;
+        clock->timedOut = true;
+        return 1;
+    }
+    // Waits for another writer in short naps, as long as the busy time
+    // allows and the server is not stopping.
+    static int onBusy(void*, int attempt) {
+        constexpr int kNapMs = 5;
+        if (gStopping.load(std::memory_order_relaxed)) return 0;
+        if (attempt * kNapMs >= kBusyWaitMs) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kNapMs));
+        return 1;
+    }
+    static constexpr int kBusyWaitMs = 30000;
+};
+
 // A prepared statement kept for reuse by its SQL text; `inUse` is set
 // while a Statement object holds it.
 struct CachedStatement {
@@ -93,8 +158,8 @@ struct CachedStatement {
 
 class SqliteStatement final : public Statement {
 public:
-    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt, CachedStatement* cached = nullptr)
-        : db_(db), stmt_(stmt), cached_(cached) {}
+    SqliteStatement(sqlite3* db, StepClock& clock, sqlite3_stmt* stmt, CachedStatement* cached = nullptr)
+        : db_(db), clock_(clock), stmt_(stmt), cached_(cached) {}
     ~SqliteStatement() override {
         if (cached_) {
             sqlite3_reset(stmt_);
@@ -133,6 +198,7 @@ public:
     }
 
     bool step() override {
+        clock_.startStep();
         int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
@@ -140,6 +206,12 @@ public:
         int primary = rc & 0xff;
         sqlite3_reset(stmt_);
         if (primary == SQLITE_CONSTRAINT) throw ESqlConstraint(message);
+        if (primary == SQLITE_INTERRUPT) {
+            if (clock_.timedOut)
+                throw ESqlInterrupted("the statement ran longer than the limit of " +
+                                      durationText(gLimits.statementTime) + " and was stopped");
+            throw ESqlInterrupted("the statement was stopped: the server is shutting down");
+        }
         throw ESqlError(message);
     }
 
@@ -193,6 +265,7 @@ public:
 
 private:
     sqlite3* db_;
+    StepClock& clock_;
     sqlite3_stmt* stmt_;
     CachedStatement* cached_;
 };
@@ -208,7 +281,9 @@ public:
             throw ESqlError("cannot open database " + path + ": " + message);
         }
         sqlite3_extended_result_codes(db_, 1);
-        sqlite3_busy_timeout(db_, 30000);
+        sqlite3_busy_handler(db_, &StepClock::onBusy, nullptr);
+        sqlite3_progress_handler(db_, kProgressInstructions, &StepClock::onProgress, &clock_);
+        applyLimits();
         if (!readOnly) {
             executeScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
         }
@@ -219,14 +294,15 @@ public:
     }
 
     std::unique_ptr<Statement> prepare(std::string_view sql, const StatementGuard& guard) override {
-        AuthorizerContext ctx{&guard, {}};
+        AuthorizerContext ctx;
+        ctx.guard = &guard;
         bool client = guard.use != StatementUse::Internal;
         // The server's own statements are prepared once per connection.
         if (!client) {
             auto it = cache_.find(std::string(sql));
             if (it != cache_.end() && !it->second.inUse) {
                 it->second.inUse = true;
-                return std::make_unique<SqliteStatement>(db_, it->second.stmt, &it->second);
+                return std::make_unique<SqliteStatement>(db_, clock_, it->second.stmt, &it->second);
             }
         }
         if (client) {
@@ -234,6 +310,8 @@ public:
             std::string word = firstWord(sql);
             if (guard.use == StatementUse::ClientRead && word != "SELECT" && word != "WITH")
                 throw ESqlError("only a SELECT statement is allowed here");
+            ctx.commonTables = commonTableNames(tokenizeSql(sql));
+            checkCommonTableNames(ctx.commonTables);
             sqlite3_set_authorizer(db_, authorize, &ctx);
         }
         sqlite3_stmt* stmt = nullptr;
@@ -250,9 +328,9 @@ public:
             CachedStatement& cached = cache_[std::string(sql)];
             cached.stmt = stmt;
             cached.inUse = true;
-            return std::make_unique<SqliteStatement>(db_, stmt, &cached);
+            return std::make_unique<SqliteStatement>(db_, clock_, stmt, &cached);
         }
-        auto result = std::make_unique<SqliteStatement>(db_, stmt);
+        auto result = std::make_unique<SqliteStatement>(db_, clock_, stmt);
         if (client) {
             std::string_view rest = tail ? std::string_view(tail, static_cast<std::size_t>(sql.data() + sql.size() - tail)) : std::string_view();
             if (!blankOrEmpty(std::string(rest).c_str())) throw ESqlError("only one statement is allowed");
@@ -260,6 +338,19 @@ public:
                 throw ESqlError("only reading statements are allowed here");
         }
         return result;
+    }
+
+    // A common table may not take the name of a table or view (it would
+    // hide which one a statement reads) nor one of the engine's.
+    void checkCommonTableNames(const std::vector<std::string>& names) {
+        if (names.empty()) return;
+        auto existing = queryAll(*this, "SELECT upper(name) FROM sqlite_master UNION SELECT upper(name) FROM sqlite_temp_master");
+        for (const std::string& name : names) {
+            bool taken = name.rfind("SQLITE_", 0) == 0 || name.rfind("PRAGMA_", 0) == 0 ||
+                         std::any_of(existing.begin(), existing.end(),
+                                     [&](const auto& row) { return utf16ToUtf8(row[0].toWide()) == name; });
+            if (taken) throw ESqlError("a common table may not be named " + name);
+        }
     }
 
     void executeScript(std::string_view sql) override {
@@ -314,6 +405,23 @@ public:
 
 private:
     static constexpr std::size_t kMaxCachedStatements = 256;
+    static constexpr int kProgressInstructions = 4096;
+
+    // What one statement may ask of the engine: values, SQL text and
+    // expressions of bounded size, no attached databases.
+    void applyLimits() {
+        const int sqlBytes = std::min(gLimits.valueBytes, 1024 * 1024);
+        sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, gLimits.valueBytes);
+        sqlite3_limit(db_, SQLITE_LIMIT_SQL_LENGTH, sqlBytes);
+        sqlite3_limit(db_, SQLITE_LIMIT_COLUMN, 1000);
+        sqlite3_limit(db_, SQLITE_LIMIT_EXPR_DEPTH, 200);
+        sqlite3_limit(db_, SQLITE_LIMIT_COMPOUND_SELECT, 50);
+        sqlite3_limit(db_, SQLITE_LIMIT_FUNCTION_ARG, 16);
+        sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, 0);
+        sqlite3_limit(db_, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 1000);
+        sqlite3_limit(db_, SQLITE_LIMIT_VARIABLE_NUMBER, 1000);
+        sqlite3_limit(db_, SQLITE_LIMIT_TRIGGER_DEPTH, 10);
+    }
 
     void run(const std::string& sql) {
         auto stmt = prepare(sql, StatementGuard{});
@@ -322,11 +430,23 @@ private:
     }
 
     sqlite3* db_ = nullptr;
+    StepClock clock_;
     std::map<std::string, CachedStatement> cache_;
     std::map<std::string, std::vector<ColumnInfo>> columnCache_;
 };
 
 }  // namespace
+
+void StatementGuard::allowRead(std::string_view table) { tables[upperAscii(table)].read = true; }
+
+const TableRights* StatementGuard::rightsOn(std::string_view table) const {
+    auto it = tables.find(upperAscii(table));
+    return it == tables.end() ? nullptr : &it->second;
+}
+
+void setStatementLimits(const StatementLimits& limits) { gLimits = limits; }
+const StatementLimits& statementLimits() { return gLimits; }
+void interruptAllStatements() { gStopping = true; }
 
 std::unique_ptr<Database> openSqlite(const std::string& path, bool readOnly) {
     return std::make_unique<SqliteDatabase>(path, readOnly);

@@ -4,6 +4,8 @@
 //   first packet  DataRequest + 20 rows      vs  raw query of 20 rows + one round trip
 //   fetch all     every row decoded          vs  raw read of every row
 //   apply one     one changed row applied    vs  raw one-row transaction + one round trip
+//   login         password login, then a module's ticket handshake and
+//                 Connect on a connection of its own  vs  one Argon2id check
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -14,6 +16,7 @@
 #include <map>
 #include <thread>
 
+#include "appserver/PasswordHash.h"
 #include "appserver/Schema.h"
 #include "bench/support/BenchReport.h"
 #include "appserver/Server.h"
@@ -35,6 +38,7 @@ struct Fixture {
     std::string dbPath;
     std::unique_ptr<appserver::Server> server;
     std::thread serverThread;
+    ServerEndpoint endpoint;
     DispatchRef app;
     sqlite3* raw = nullptr;
     // Loopback echo for the round-trip anchor.
@@ -59,7 +63,10 @@ struct Fixture {
         server = std::make_unique<appserver::Server>(config);
         server->start();
         serverThread = std::thread([this] { server->run(); });
-        app = createRemoteObject("127.0.0.1", server->port(), "CopIS01S.Class1");
+        endpoint.address = "127.0.0.1";
+        endpoint.port = server->port();
+        endpoint.ticket = RemoteConnection::open(endpoint)->login("DS", "DS-demo", "DEMO");
+        app = createRemoteObject(endpoint, "CopIS01S.Class1");
         std::vector<Variant> login{Variant::arrayOf({Variant(u"RESI01"), Variant(u"DS"), Variant(u"DEMO"), Variant(u"DEMO"),
                                                      Variant(u"True"), Variant(u"False")})};
         if (app->invoke("Connect", login).toInt() != 0) throw std::runtime_error("login refused");
@@ -169,8 +176,16 @@ void BM_RawReadAll(benchmark::State& state) {
 
 void BM_AppServerFetchAll(benchmark::State& state) {
     for (auto _ : state) {
+        // Packets end at their size: the client asks until the end.
         DataPacket p = request(-1);
-        if (p.rows.size() != static_cast<std::size_t>(kRows)) state.SkipWithError("short fetch");
+        std::size_t rows = p.rows.size();
+        while (!p.endOfData) {
+            auto recs = std::make_shared<Variant>(0);
+            std::vector<Variant> more{Variant(u"pvdMain"), Variant(-1), Variant::ref(recs), Variant(0)};
+            p = wire::decodeDataPacket(fixture->app->invoke("AS_GetRecords", more).asString());
+            rows += p.rows.size();
+        }
+        if (rows != static_cast<std::size_t>(kRows)) state.SkipWithError("short fetch");
     }
 }
 
@@ -219,6 +234,25 @@ void BM_AppServerApplyOne(benchmark::State& state) {
     }
 }
 
+void BM_PasswordCheck(benchmark::State& state) {
+    static const std::string hash = appserver::hashPassword("DS-demo");
+    for (auto _ : state)
+        if (!appserver::verifyPassword(hash, "DS-demo")) state.SkipWithError("the password did not match");
+}
+
+void BM_AppServerLogin(benchmark::State& state) {
+    std::vector<Variant> login{Variant::arrayOf({Variant(u"RESI01"), Variant(u"DS"), Variant(u"DEMO"), Variant(u"DEMO"),
+                                                 Variant(u"True"), Variant(u"False")})};
+    for (auto _ : state) {
+        ServerEndpoint endpoint = fixture->endpoint;
+        endpoint.ticket.clear();
+        auto host = RemoteConnection::open(endpoint);
+        endpoint.ticket = host->login("DS", "DS-demo", "DEMO");
+        DispatchRef module = createRemoteObject(endpoint, "CopIS01S.Class1");
+        if (module->invoke("Connect", login).toInt() != 0) state.SkipWithError("login refused");
+    }
+}
+
 BENCHMARK(BM_LoopbackRoundTrip)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawFirst20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppServerFirstPacket)->Unit(benchmark::kMicrosecond);
@@ -226,6 +260,8 @@ BENCHMARK(BM_RawReadAll)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_AppServerFetchAll)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RawApplyOne)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppServerApplyOne)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PasswordCheck)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_AppServerLogin)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
@@ -241,6 +277,7 @@ int main(int argc, char** argv) {
         bench::printRatio("appserver_first_packet", t("BM_AppServerFirstPacket"), t("BM_RawFirst20") + rtt);
         bench::printRatio("appserver_fetch_all", t("BM_AppServerFetchAll/iterations:5"), t("BM_RawReadAll/iterations:5"));
         bench::printRatio("appserver_apply_one", t("BM_AppServerApplyOne"), t("BM_RawApplyOne") + rtt);
+        bench::printRatio("appserver_login", t("BM_AppServerLogin/iterations:10"), t("BM_PasswordCheck/iterations:10"));
     }
     fixture = nullptr;
     return 0;

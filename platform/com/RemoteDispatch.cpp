@@ -1,7 +1,8 @@
 #include "platform/com/RemoteDispatch.h"
 
-#include <asio.hpp>
+#include <map>
 
+#include "platform/com/Channel.h"
 #include "platform/core/CodePage.h"
 #include "platform/core/Exceptions.h"
 #include "platform/wire/Codec.h"
@@ -9,43 +10,79 @@
 
 namespace corvane {
 
-using asio::ip::tcp;
+namespace {
 
-struct RemoteConnection::Impl {
-    asio::io_context io;
-    tcp::socket socket{io};
-    bool broken = false;
-};
+using com::Channel;
 
-RemoteConnection::RemoteConnection() : impl_(std::make_unique<Impl>()) {}
+// How long connecting (with the TLS handshake) may take.
+constexpr std::chrono::seconds kConnectTime{30};
+
+// One TLS context per set of trusted certificates, shared by connections.
+std::shared_ptr<com::TlsContext> clientTls(const std::string& caFile) {
+    static std::mutex mutex;
+    static std::map<std::string, std::shared_ptr<com::TlsContext>> contexts;
+    std::lock_guard lock(mutex);
+    auto& context = contexts[caFile];
+    if (!context) context = com::TlsContext::forClient(caFile);
+    return context;
+}
+
+}  // namespace
+
+bool ServerEndpoint::usesTls() const { return tls || !com::isLoopbackAddress(address); }
+
+RemoteConnection::RemoteConnection() = default;
 
 RemoteConnection::~RemoteConnection() { close(); }
 
-std::shared_ptr<RemoteConnection> RemoteConnection::open(const std::string& address, std::uint16_t port) {
+std::shared_ptr<RemoteConnection> RemoteConnection::open(const ServerEndpoint& endpoint) {
     std::shared_ptr<RemoteConnection> c(new RemoteConnection());
-    c->peer_ = address + ":" + std::to_string(port);
-    asio::error_code ec;
-    tcp::resolver resolver(c->impl_->io);
-    auto endpoints = resolver.resolve(address, std::to_string(port), ec);
-    if (!ec) asio::connect(c->impl_->socket, endpoints, ec);
-    if (ec) throw EOleError("the application server at " + c->peer_ + " cannot be reached: " + ec.message());
-    c->impl_->socket.set_option(tcp::no_delay(true), ec);
+    c->peer_ = endpoint.address + ":" + std::to_string(endpoint.port);
+    try {
+        c->channel_ = Channel::connect(endpoint.address, endpoint.port,
+                                       endpoint.usesTls() ? clientTls(endpoint.caFile) : nullptr,
+                                       Channel::Clock::now() + kConnectTime);
+    } catch (const com::EChannelError& e) {
+        throw EOleError("the application server at " + c->peer_ + " cannot be reached: " + e.what());
+    }
+    if (!endpoint.ticket.empty()) {
+        wire::Request hello;
+        hello.kind = wire::RequestKind::Hello;
+        hello.args = {Variant(utf8ToUtf16(endpoint.ticket))};
+        c->signInRequest(std::move(hello));
+    }
     return c;
+}
+
+wire::Reply RemoteConnection::signInRequest(wire::Request request) {
+    wire::Reply reply = roundTrip(request);
+    if (!reply.ok) throw EOleError(utf16ToCodePage(reply.errorMessage, CP_GBK));
+    return reply;
+}
+
+std::string RemoteConnection::login(const std::string& userId, const std::string& password, const std::string& companyId) {
+    wire::Request request;
+    request.kind = wire::RequestKind::Login;
+    request.args = {Variant(utf8ToUtf16(userId)), Variant(utf8ToUtf16(password)), Variant(utf8ToUtf16(companyId))};
+    wire::Reply reply = signInRequest(std::move(request));
+    return utf16ToUtf8(reply.result.toWide());
+}
+
+void RemoteConnection::logout() {
+    wire::Request request;
+    request.kind = wire::RequestKind::Logout;
+    signInRequest(std::move(request));
 }
 
 void RemoteConnection::close() {
     std::lock_guard lock(mutex_);
-    asio::error_code ec;
-    if (impl_->socket.is_open()) {
-        impl_->socket.shutdown(tcp::socket::shutdown_both, ec);
-        impl_->socket.close(ec);
-    }
-    impl_->broken = true;
+    if (channel_) channel_->shutdown();
+    broken_ = true;
 }
 
 bool RemoteConnection::isOpen() const {
     std::lock_guard lock(mutex_);
-    return !impl_->broken && impl_->socket.is_open();
+    return !broken_ && channel_;
 }
 
 wire::Reply RemoteConnection::roundTrip(const wire::Request& request) {
@@ -56,32 +93,32 @@ wire::Reply RemoteConnection::roundTrip(const wire::Request& request) {
         throw EOleError(std::string("the call ") + request.name + " cannot be sent: " + e.what());
     }
     std::lock_guard lock(mutex_);
-    if (impl_->broken) throw EOleError("the connection to the application server at " + peer_ + " is closed");
+    if (broken_ || !channel_) throw EOleError("the connection to the application server at " + peer_ + " is closed");
     auto fail = [&](const std::string& what) -> wire::Reply {
-        impl_->broken = true;
-        asio::error_code ignored;
-        impl_->socket.close(ignored);
+        broken_ = true;
+        channel_->shutdown();
         throw EOleError("the connection to the application server at " + peer_ + " failed: " + what);
     };
-    asio::error_code ec;
-    asio::write(impl_->socket, asio::buffer(frame), ec);
-    if (ec) return fail(ec.message());
-    unsigned char header[wire::kFrameHeaderSize];
-    asio::read(impl_->socket, asio::buffer(header), ec);
-    if (ec) return fail(ec.message());
-    std::size_t length = 0;
     try {
-        length = wire::frameLength(header);
-    } catch (const wire::EWireDecodeError& e) {
-        return fail(e.what());
-    }
-    std::string payload(length, '\0');
-    asio::read(impl_->socket, asio::buffer(payload), ec);
-    if (ec) return fail(ec.message());
-    try {
+        // The answer may take as long as the server's work: no deadline.
+        channel_->writeAll(frame, Channel::kNoDeadline);
+        unsigned char header[wire::kFrameHeaderSize];
+        channel_->readExactly(reinterpret_cast<char*>(header), sizeof header, Channel::kNoDeadline);
+        std::size_t length = wire::frameLength(header);
+        // The buffer grows with the bytes that arrive, not with the length announced.
+        std::string payload;
+        payload.reserve(std::min<std::size_t>(length, 64 * 1024));
+        char chunk[64 * 1024];
+        while (payload.size() < length) {
+            std::size_t n = channel_->readSome(chunk, std::min(sizeof chunk, length - payload.size()), Channel::kNoDeadline);
+            if (n == 0) return fail("the server closed the connection");
+            payload.append(chunk, n);
+        }
         return wire::decodeReply(payload);
     } catch (const wire::EWireDecodeError& e) {
         return fail(std::string("malformed reply: ") + e.what());
+    } catch (const com::EChannelError& e) {
+        return fail(e.what());
     }
 }
 
@@ -151,8 +188,8 @@ DispatchRef createRemoteObject(const std::shared_ptr<RemoteConnection>& connecti
     return std::make_shared<RemoteDispatch>(connection, static_cast<std::uint32_t>(reply.result.toInt()), progId);
 }
 
-DispatchRef createRemoteObject(const std::string& address, std::uint16_t port, const std::string& progId) {
-    return createRemoteObject(RemoteConnection::open(address, port), progId);
+DispatchRef createRemoteObject(const ServerEndpoint& endpoint, const std::string& progId) {
+    return createRemoteObject(RemoteConnection::open(endpoint), progId);
 }
 
 }  // namespace corvane

@@ -1,12 +1,15 @@
 #pragma once
 
 // Objects of the application server used as if they were local. A
-// RemoteConnection is one TCP connection (one server session); every
-// RemoteDispatch created on it sends its calls there and waits for the
-// answer. Arguments passed by reference (Variant::ref) come back and are
-// written through; a server error raises EOleError with the server's
+// RemoteConnection is one connection (one server session): it signs in
+// first, by logging in with a password (which yields a session ticket) or
+// by presenting a ticket already issued, and only then may create objects.
+// Every RemoteDispatch created on it sends its calls there and waits for
+// the answer. Arguments passed by reference (Variant::ref) come back and
+// are written through; a server error raises EOleError with the server's
 // message (in GBK, as every text inside the module). A connection that
-// fails once stays failed: later calls raise at once.
+// fails once stays failed: later calls raise at once. Off loopback the
+// connection runs inside TLS.
 
 #include <cstdint>
 #include <memory>
@@ -18,14 +21,38 @@
 
 namespace corvane {
 
+namespace com {
+class Channel;
+}
+
+// Where the application server is and how to sign in there.
+struct ServerEndpoint {
+    std::string address;
+    std::uint16_t port = 0;
+    std::string ticket;   // session ticket presented on connecting; empty: none (a login follows)
+    bool tls = false;     // TLS on loopback as well (off loopback TLS is always used)
+    std::string caFile;   // PEM file of the certificates trusted for the server's; empty: the system's
+
+    bool usesTls() const;
+};
+
 class RemoteConnection {
 public:
-    // Connects to address:port; raises EOleError when the server cannot be
-    // reached.
-    static std::shared_ptr<RemoteConnection> open(const std::string& address, std::uint16_t port);
+    // Connects (and presents the endpoint's ticket when it has one);
+    // raises EOleError when the server cannot be reached or refuses the
+    // ticket.
+    static std::shared_ptr<RemoteConnection> open(const ServerEndpoint& endpoint);
     ~RemoteConnection();
     RemoteConnection(const RemoteConnection&) = delete;
     RemoteConnection& operator=(const RemoteConnection&) = delete;
+
+    // Logs in on this connection (texts in UTF-8, as the host reads them);
+    // returns the session ticket the server issued. Raises EOleError with
+    // the server's reason when refused.
+    std::string login(const std::string& userId, const std::string& password, const std::string& companyId);
+    // Revokes the connection's ticket on the server: no connection can
+    // present it any more.
+    void logout();
 
     // One request and its reply; raises EOleError when the connection
     // fails or the reply is malformed.
@@ -36,8 +63,9 @@ public:
 
 private:
     RemoteConnection();
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+    wire::Reply signInRequest(wire::Request request);
+    std::unique_ptr<com::Channel> channel_;
+    bool broken_ = false;
     std::string peer_;
     mutable std::mutex mutex_;
 };
@@ -63,8 +91,8 @@ private:
 };
 
 // Creates the object registered on the server as progId, on a new
-// connection of its own.
-DispatchRef createRemoteObject(const std::string& address, std::uint16_t port, const std::string& progId);
+// connection of its own (signed in with the endpoint's ticket).
+DispatchRef createRemoteObject(const ServerEndpoint& endpoint, const std::string& progId);
 // ... or on an existing connection (sharing its session and login).
 DispatchRef createRemoteObject(const std::shared_ptr<RemoteConnection>& connection, const std::string& progId);
 

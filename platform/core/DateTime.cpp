@@ -50,9 +50,15 @@ bool tryEncodeTime(int hour, int minute, int second, int millisecond, double& fr
     return true;
 }
 
+bool isCalendarDay(double days) {
+    return std::isfinite(days) && days >= kFirstCalendarDay && days < kLastCalendarDay + 1;
+}
+
 CalendarDate decodeDate(double days) {
+    // Outside 0001-01-01 .. 9999-12-31 there is no calendar date; the
+    // arithmetic below would overflow the year and never find the month.
+    if (!isCalendarDay(days)) return {};
     std::int64_t n = static_cast<std::int64_t>(std::floor(days)) + kEpochOffset;  // days since 0001-01-01
-    if (n < 0) return {};
     std::int64_t n400 = n / 146097, r = n % 146097;
     std::int64_t n100 = r / 36524;
     if (n100 == 4) n100 = 3;
@@ -71,6 +77,7 @@ CalendarDate decodeDate(double days) {
 }
 
 ClockTime decodeTime(double days) {
+    if (!std::isfinite(days)) return {};
     double fraction = std::fabs(days - std::trunc(days));
     auto ms = static_cast<std::int64_t>(std::llround(fraction * kMsPerDay));
     if (ms >= static_cast<std::int64_t>(kMsPerDay)) ms = static_cast<std::int64_t>(kMsPerDay) - 1;

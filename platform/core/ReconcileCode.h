@@ -19,6 +19,7 @@ enum ReconcileCode : int {
     rcConstraint = 3,        // a duplicate key or an empty required column
     rcMalformedRow = 4,      // the row does not fit the delta's columns
     rcDatabaseError = 5,     // any other failure of the database
+    rcNotPermitted = 6,      // the user lacks the right the row's change needs
 };
 
 // The standard text of a code (UTF-16, as reconcile errors carry it).

@@ -66,6 +66,7 @@ std::string floatText(double v) {
 }
 
 std::string dateText(double days) {
+    if (!isCalendarDay(days)) castError(VarType::Date, "String");
     CalendarDate d = decodeDate(days);
     ClockTime t = decodeTime(days);
     char buf[64];

@@ -1,6 +1,7 @@
 #include "platform/db/SocketConnection.h"
 
 #include "platform/com/RemoteDispatch.h"
+#include "platform/com/RemoteServerObjects.h"
 #include "platform/core/Exceptions.h"
 
 namespace corvane {
@@ -21,7 +22,8 @@ void SocketConnection::open() {
     if (connected()) return;
     if (address_.empty()) throw EOleError("no server address is set for " + serverName_);
     if (port_ < 1 || port_ > 65535) throw EOleError("invalid server port " + std::to_string(port_));
-    server_ = createRemoteObject(address_, static_cast<std::uint16_t>(port_), serverName_);
+    // Signed in with the host's session ticket, as every server object of a module is.
+    server_ = createRemoteObject(com::signedInEndpoint(address_, static_cast<std::uint16_t>(port_)), serverName_);
 }
 
 }  // namespace corvane

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/core/DateTime.h"
+
 namespace corvane::wire {
 
 namespace {
@@ -179,6 +181,11 @@ std::size_t Reader::count(std::size_t minBytes) {
     return static_cast<std::size_t>(n);
 }
 
+void Reader::spend(std::size_t n) {
+    if (n > budget_) throw EWireDecodeError("the input holds more values than one frame may carry");
+    budget_ -= n;
+}
+
 void Reader::expectEnd() const {
     if (!atEnd()) throw EWireDecodeError("trailing bytes after the value");
 }
@@ -234,7 +241,11 @@ Variant readVariant(Reader& in, int depth) {
     case tFloat: return Variant(in.f64());
     case tFalse: return Variant(false);
     case tTrue: return Variant(true);
-    case tDate: return Variant::date(in.f64());
+    case tDate: {
+        double days = in.f64();
+        if (!isCalendarDay(days)) throw EWireDecodeError("date outside the calendar");
+        return Variant::date(days);
+    }
     case tString: return Variant(std::string(in.bytes()));
     case tWide: return Variant(in.wide());
     case tArray: {
@@ -247,6 +258,7 @@ Variant readVariant(Reader& in, int depth) {
         if (dims == 2) n *= static_cast<std::uint64_t>(b2.count());
         // Every element takes at least one byte.
         if (n > in.remaining()) throw EWireDecodeError("array larger than the input");
+        in.spend(static_cast<std::size_t>(n));
         Variant result = dims == 1 ? Variant::array(b1.low, b1.high)
                                    : Variant::array2(b1.low, b1.high, b2.low, b2.high);
         std::vector<Variant>& elements = result.mutableArray().elements();
@@ -263,8 +275,9 @@ std::string encodeVariant(const Variant& value) {
     return out.take();
 }
 
-Variant decodeVariant(std::string_view data) {
-    Reader in(data);
+Variant decodeVariant(std::string_view data, std::size_t valueBudget) {
+    Reader in(data, valueBudget);
+    in.spend(1);
     Variant v = readVariant(in);
     in.expectEnd();
     return v;

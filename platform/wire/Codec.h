@@ -5,6 +5,7 @@
 // checks the bytes left: malformed input raises EWireDecodeError, never
 // reads past the end and never allocates more than the input could hold.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -46,6 +47,16 @@ enum VariantTag : std::uint8_t {
 // frame cannot exhaust the stack.
 inline constexpr int kMaxNesting = 16;
 
+// A decoded value costs far more memory than its one byte on the wire, so
+// what a peer sends is decoded within a budget of values (variants,
+// columns and delta rows): a frame of empty array elements cannot make the
+// server allocate gigabytes. Replies from the server the client asked
+// for are decoded without a budget.
+inline constexpr std::size_t kUnlimitedValues = static_cast<std::size_t>(-1);
+// About 160 MiB of decoded variants: deltas of tens of thousands of rows
+// still fit.
+inline constexpr std::size_t kRequestValueBudget = std::size_t{1} << 22;
+
 class Writer {
 public:
     void u8(std::uint8_t v) { buffer_.push_back(static_cast<char>(v)); }
@@ -60,6 +71,8 @@ public:
     void raw(std::string_view v) { buffer_.append(v); }
 
     const std::string& buffer() const { return buffer_; }
+    std::size_t size() const { return buffer_.size(); }
+    void truncate(std::size_t n) { buffer_.resize(std::min(n, buffer_.size())); }
     std::string take() { return std::move(buffer_); }
     void reserve(std::size_t n) { buffer_.reserve(n); }
 
@@ -69,7 +82,8 @@ private:
 
 class Reader {
 public:
-    explicit Reader(std::string_view data) : data_(data) {}
+    explicit Reader(std::string_view data, std::size_t valueBudget = kUnlimitedValues)
+        : data_(data), budget_(valueBudget) {}
 
     std::uint8_t u8();
     std::uint64_t varuint();
@@ -81,6 +95,8 @@ public:
     // A count of items each taking at least minBytes: refused when the
     // input left could not hold them.
     std::size_t count(std::size_t minBytes = 1);
+    // Charges n decoded values to the budget; raises when it is spent.
+    void spend(std::size_t n);
 
     std::size_t remaining() const { return data_.size() - pos_; }
     bool atEnd() const { return pos_ == data_.size(); }
@@ -90,13 +106,16 @@ private:
     void need(std::size_t n) const;
     std::string_view data_;
     std::size_t pos_ = 0;
+    std::size_t budget_;
 };
 
 void writeVariant(Writer& out, const Variant& value);
+// One variant; the caller has charged it to the budget (array elements are
+// charged here, before they are allocated).
 Variant readVariant(Reader& in, int depth = 0);
 
 std::string encodeVariant(const Variant& value);
 // Decodes exactly one variant; trailing bytes are an error.
-Variant decodeVariant(std::string_view data);
+Variant decodeVariant(std::string_view data, std::size_t valueBudget = kUnlimitedValues);
 
 }  // namespace corvane::wire

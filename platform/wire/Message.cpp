@@ -23,12 +23,12 @@ std::string encodeRequest(const Request& request) {
     return out.take();
 }
 
-Request decodeRequest(std::string_view data) {
-    Reader in(data);
+Request decodeRequest(std::string_view data, std::size_t valueBudget) {
+    Reader in(data, valueBudget);
     if (in.u8() != kProtocolVersion) throw EWireDecodeError("unknown protocol version");
     Request r;
     std::uint8_t kind = in.u8();
-    if (kind < 1 || kind > 5) throw EWireDecodeError("unknown request kind");
+    if (kind < 1 || kind > static_cast<std::uint8_t>(RequestKind::Logout)) throw EWireDecodeError("unknown request kind");
     r.kind = static_cast<RequestKind>(kind);
     std::uint64_t id = in.varuint();
     if (id > 0xffffffffu) throw EWireDecodeError("object id out of range");
@@ -37,6 +37,7 @@ Request decodeRequest(std::string_view data) {
     if (name.size() > kMaxNameLength) throw EWireDecodeError("member name too long");
     r.name = std::string(name);
     std::size_t n = in.count(2);
+    in.spend(n);
     r.args.reserve(n);
     r.byRef.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -91,8 +92,10 @@ Reply decodeReply(std::string_view data) {
     if (ok > 1) throw EWireDecodeError("malformed reply status");
     r.ok = ok == 1;
     if (r.ok) {
+        in.spend(1);
         r.result = readVariant(in);
         std::size_t n = in.count();
+        in.spend(n);
         r.outArgs.reserve(n);
         for (std::size_t i = 0; i < n; ++i) r.outArgs.push_back(readVariant(in));
     } else {

@@ -1,10 +1,13 @@
 #pragma once
 
-// The request/reply envelope of the remote-object protocol. A client
-// creates an object by its programmatic name, then invokes its members,
-// reads and writes its properties, and releases it. Arguments travel by
-// value; those passed by reference come back in the reply and the client
-// writes them through.
+// The request/reply envelope of the remote-object protocol. A connection
+// first authenticates: Login [user, password, company] answers a session
+// ticket and signs the connection in; Hello [ticket] signs a further
+// connection in with a ticket already issued; Logout revokes the ticket.
+// Then the client creates objects by their programmatic name, invokes
+// their members, reads and writes their properties, and releases them.
+// Arguments travel by value; those passed by reference come back in the
+// reply and the client writes them through.
 
 #include <cstdint>
 #include <string>
@@ -12,10 +15,20 @@
 #include <vector>
 
 #include "platform/core/Variant.h"
+#include "platform/wire/Codec.h"
 
 namespace corvane::wire {
 
-enum class RequestKind : std::uint8_t { Create = 1, Invoke = 2, GetProperty = 3, PutProperty = 4, Release = 5 };
+enum class RequestKind : std::uint8_t {
+    Create = 1,
+    Invoke = 2,
+    GetProperty = 3,
+    PutProperty = 4,
+    Release = 5,
+    Login = 6,
+    Hello = 7,
+    Logout = 8,
+};
 
 struct Request {
     RequestKind kind = RequestKind::Invoke;
@@ -34,7 +47,9 @@ struct Reply {
 };
 
 std::string encodeRequest(const Request& request);
-Request decodeRequest(std::string_view data);
+// Requests come from peers the server does not trust: decoded within a
+// budget of values (see Codec.h).
+Request decodeRequest(std::string_view data, std::size_t valueBudget = kRequestValueBudget);
 std::string encodeReply(const Reply& reply);
 // The reply as a whole frame (header and payload) in one buffer; raises
 // EWireEncodeError when it is larger than maxSize.

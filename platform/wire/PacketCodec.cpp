@@ -30,6 +30,7 @@ void writeRow(Writer& out, const RowValues& row) {
 RowValues readRow(Reader& in, std::size_t maxColumns) {
     std::size_t n = in.count();
     if (n > maxColumns) throw EWireDecodeError("row wider than its columns");
+    in.spend(n);
     RowValues row;
     row.reserve(n);
     for (std::size_t i = 0; i < n; ++i) row.push_back(readVariant(in));
@@ -56,6 +57,7 @@ std::vector<ColumnDef> readColumns(Reader& in, int depth) {
     if (depth >= kMaxNesting) throw EWireDecodeError("nested data sets too deep");
     // A column takes at least 7 bytes.
     std::size_t n = in.count(7);
+    in.spend(n);
     std::vector<ColumnDef> columns(n);
     for (ColumnDef& c : columns) {
         c.name = std::string(in.bytes());
@@ -120,6 +122,12 @@ void PacketEncoder::endRow() {
     if (inRow_ != columns_.size()) throw EWireEncodeError("row width differs from the columns");
     inRow_ = 0;
     ++rows_;
+    rowStart_ = body_.size();
+}
+
+void PacketEncoder::dropRow() {
+    body_.truncate(rowStart_);
+    inRow_ = 0;
 }
 
 std::string PacketEncoder::finish(bool endOfData) {
@@ -146,6 +154,7 @@ DataPacket decodeDataPacket(std::string_view data) {
     if (width == 0 && rows != 0) throw EWireDecodeError("rows without columns");
     packet.rows.resize(rows);
     for (RowValues& row : packet.rows) {
+        in.spend(width);
         row.reserve(width);
         for (std::size_t i = 0; i < width; ++i) row.push_back(readVariant(in));
     }
@@ -168,13 +177,14 @@ std::string encodeDelta(const Delta& delta) {
     return out.take();
 }
 
-Delta decodeDelta(std::string_view data) {
-    Reader in(data);
+Delta decodeDelta(std::string_view data, std::size_t valueBudget) {
+    Reader in(data, valueBudget);
     expectVersion(in);
     Delta delta;
     delta.columns = readColumns(in);
     const std::size_t width = delta.columns.size();
     std::size_t rows = in.count(4);
+    in.spend(rows);
     delta.rows.resize(rows);
     for (DeltaRow& r : delta.rows) {
         r.kind = readUpdateKind(in);

@@ -29,6 +29,11 @@ public:
     void addUtf8Text(std::string_view utf8);  // sent as UTF-16
     void endRow();                   // raises EWireEncodeError for a row of the wrong width
     std::size_t rowCount() const { return rows_; }
+    // Bytes of the rows so far; dropRow() takes back the row being added
+    // (its values written so far), so a row that does not fit a packet
+    // stays for the next one.
+    std::size_t rowBytes() const { return body_.size(); }
+    void dropRow();
     std::string finish(bool endOfData);
 
 private:
@@ -36,11 +41,13 @@ private:
     Writer body_;
     std::size_t rows_ = 0;
     std::size_t inRow_ = 0;
+    std::size_t rowStart_ = 0;
 };
 DataPacket decodeDataPacket(std::string_view data);
 
 std::string encodeDelta(const Delta& delta);
-Delta decodeDelta(std::string_view data);
+// Deltas come from clients: decoded within a budget of values (Codec.h).
+Delta decodeDelta(std::string_view data, std::size_t valueBudget = kRequestValueBudget);
 
 std::string encodeApplyResult(const ApplyResult& result);
 ApplyResult decodeApplyResult(std::string_view data);

@@ -19,7 +19,9 @@ namespace {
 class AppServerE2E : public ::testing::Test {
 protected:
     void SetUp() override { server = std::make_unique<test::ServerProcess>((dir / "e2e.db").string()); }
-    DispatchRef create(const std::string& progId) { return createRemoteObject("127.0.0.1", server->port(), progId); }
+    DispatchRef create(const std::string& progId, const std::string& user = "DS") {
+        return createRemoteObject(server->endpoint(user), progId);
+    }
     test::TempDir dir;
     std::unique_ptr<test::ServerProcess> server;
 };
@@ -27,8 +29,8 @@ protected:
 }  // namespace
 
 TEST_F(AppServerE2E, LoginDataProvidersAndApplyOverTcp) {
+    EXPECT_EQ(test::login(*create("CopIS01S.Class1", "GUEST"), u"GUEST"), 5);
     DispatchRef app = create("CopIS01S.Class1");
-    EXPECT_EQ(test::login(*app, u"GUEST"), 5);
     ASSERT_EQ(test::login(*app), 0);
     std::string lines = utf16ToUtf8(app->call("SvrData", {}).toWide());
     EXPECT_NE(lines.find("M11_TABLE=MPSMB\r\n"), std::string::npos);
@@ -84,6 +86,7 @@ TEST_F(AppServerE2E, LoginDataProvidersAndApplyOverTcp) {
 
 TEST_F(AppServerE2E, GatewayAndLookupServerOverTcp) {
     DispatchRef gateway = create("CorvaneGateway.Class1");
+    EXPECT_EQ(gateway->call("UseProgram", {Variant(u"RESI01")}), Variant(true));
     Variant companies = Variant::arrayOf({Variant(u"DEMO"), Variant(u"DEMO")});
     Variant rows = gateway->call("GETCOUNTER", {Variant(u"SimpleSql"),
                                                 Variant::arrayOf({Variant(u"select top 2 MB001,MB002 from $$CMSMB CMSMB order by MB001"),
@@ -121,7 +124,7 @@ TEST_F(AppServerE2E, GatewayAndLookupServerOverTcp) {
 
 TEST_F(AppServerE2E, RegisteredProgIdsCreateServerObjects) {
     com::ProgIdRegistry& registry = com::ProgIdRegistry::instance();
-    com::registerRemoteServerObjects(registry, "127.0.0.1", server->port());
+    com::registerRemoteServerObjects(registry, server->endpoint());
     DispatchRef app = com::createOleObject("copis01s.class1");
     EXPECT_EQ(test::login(*app), 0);
     DispatchRef lookup = com::createOleObject("F2WINDOWS.CLASS1");

@@ -25,10 +25,12 @@ protected:
         path = (dir / "app.db").string();
         ensureSchema(*openSqlite(path));
         session = std::make_unique<Session>(path);
+        session->signIn({"DS", "DEMO"});
         app = std::make_shared<AppServerObject>(*session);
     }
     std::shared_ptr<AppServerObject> secondClient() {
         sessions.push_back(std::make_unique<Session>(path));
+        sessions.back()->signIn({"DS", "DEMO"});
         auto other = std::make_shared<AppServerObject>(*sessions.back());
         EXPECT_EQ(login(*other), 0);
         return other;
@@ -63,9 +65,17 @@ TEST_F(AppServer, LoginIsCheckedAgainstUsersCompaniesProgramsAndRights) {
         {u"GUEST", u"RESI01", u"DEMO", u"DEMO", AppServerObject::kNoRights},
     };
     for (const Case& c : cases) {
-        Variant result = app->call("Connect", {test::loginArray(c.user, c.program, c.company, c.db)});
+        // The session belongs to the user and company the login names.
+        Session own(path);
+        own.signIn({text(Variant(c.user)), text(Variant(c.company))});
+        AppServerObject server(own);
+        Variant result = server.call("Connect", {test::loginArray(c.user, c.program, c.company, c.db)});
         EXPECT_EQ(result.toInt(), c.expected) << text(Variant(c.user)) << " " << text(Variant(c.program));
     }
+    // A login naming anyone but the session's holder is refused.
+    EXPECT_EQ(app->call("Connect", {test::loginArray(u"CLERK")}).toInt(), AppServerObject::kNotTicketHolder);
+    EXPECT_EQ(app->call("Connect", {test::loginArray(u"DS", u"RESI01", u"TEST", u"TESTDB")}).toInt(),
+              AppServerObject::kNotTicketHolder);
     // A refused login leaves the session logged out: no login data, and
     // the members that need a login refuse.
     EXPECT_EQ(app->call("SvrData", {}), Variant(u""));
@@ -82,7 +92,7 @@ TEST_F(AppServer, LoginDataLinesComeFromTheTablesPerUserAndProgram) {
     std::string lines = text(app->call("SvrData", {}));
     const char* expected[] = {
         "USER_GROUP=ADMIN\r\n",
-        "GROUP_LIST=ADMIN,PMC\r\n",
+        "GROUP_LIST='ADMIN','PMC'\r\n",
         "POWER_DATA=,Y,N,YYYYYYYYYYYY,YYYYYYY,YYYYYYY\r\n",
         "EX_POWER=\r\n",
         "BaseLimited=N\r\n",
@@ -96,6 +106,7 @@ TEST_F(AppServer, LoginDataLinesComeFromTheTablesPerUserAndProgram) {
     for (const char* line : expected) EXPECT_NE(lines.find(line), std::string::npos) << line;
 
     auto clerk = std::make_shared<AppServerObject>(*sessions.emplace_back(std::make_unique<Session>(path)));
+    sessions.back()->signIn({"CLERK", "DEMO"});
     ASSERT_EQ(login(*clerk, u"CLERK"), 0);
     std::string clerkLines = text(clerk->call("SvrData", {}));
     EXPECT_NE(clerkLines.find("USER_GROUP=PMC\r\n"), std::string::npos);

@@ -38,7 +38,7 @@ protected:
     };
 
     void expectServerServes() {
-        DispatchRef app = createRemoteObject("127.0.0.1", server->port(), "CopIS01S.Class1");
+        DispatchRef app = createRemoteObject(server->endpoint(), "CopIS01S.Class1");
         EXPECT_EQ(test::login(*app), 0);
         EXPECT_EQ(test::open(*app, u"pvdMain", u"MPSMB.MB001='R001'", u"").rows.size(), 1u);
     }
@@ -102,7 +102,7 @@ TEST_F(BadInput, TruncatedFrameThenHangUpLeavesTheServerServing) {
 }
 
 TEST_F(BadInput, UnknownMembersAndWrongShapesGetErrorRepliesOnALiveConnection) {
-    DispatchRef app = createRemoteObject("127.0.0.1", server->port(), "CopIS01S.Class1");
+    DispatchRef app = createRemoteObject(server->endpoint(), "CopIS01S.Class1");
     auto expectError = [&](auto&& call, const char* what) {
         try {
             call();

@@ -1,7 +1,9 @@
 // Eight clients change the same twenty records two hundred times each:
 // every change is stored or reported as a reconcile error, and each row's
-// FLAG ends equal to the number of its stored changes (mod 1000), with no
-// lost update of the changed value either.
+// FLAG ends equal to its starting value plus the number of its stored
+// changes (mod 1000), with no lost update of the changed value either;
+// also when the counter wraps from 999 to 0 meanwhile, and when some
+// clients send deltas without FLAG (which the server refuses).
 
 #include <gtest/gtest.h>
 
@@ -12,37 +14,58 @@
 
 #include "appserver/db/Database.h"
 #include "platform/com/RemoteDispatch.h"
+#include "platform/core/ReconcileCode.h"
 #include "tests/appserver/ServerProcess.h"
 #include "tests/appserver/TestClient.h"
 #include "tests/support/TestSupport.h"
 
 using namespace corvane;
 
-TEST(Concurrency, EightClientsOnTwentyRecords) {
-    constexpr int kClients = 8;
-    constexpr int kChanges = 200;
-    constexpr int kRecords = 20;
+namespace {
+
+constexpr int kClients = 8;
+constexpr int kChanges = 200;
+constexpr int kRecords = 20;
+
+std::u16string keyOf(int record) {
+    char key[16];
+    std::snprintf(key, sizeof key, "R%03d", record + 1);
+    return std::u16string(key, key + 4);
+}
+
+// The row's change without the FLAG column at all.
+std::pair<std::vector<ColumnDef>, DeltaRow> withoutFlag(const std::vector<ColumnDef>& columns, const DeltaRow& d) {
+    std::vector<ColumnDef> kept;
+    DeltaRow out{d.kind, {}, {}, {}};
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i].name == "FLAG") continue;
+        kept.push_back(columns[i]);
+        out.original.push_back(d.original[i]);
+        out.current.push_back(d.current[i]);
+        out.changed.push_back(d.changed[i]);
+    }
+    return {kept, out};
+}
+
+// Runs the clients; clients whose number is below `flagless` send deltas
+// without FLAG.
+void runClients(int startFlag, int flagless) {
     test::TempDir dir;
     test::ServerProcess server((dir / "conc.db").string());
     {
         auto db = appserver::openSqlite(server.databasePath());
-        appserver::execute(*db, "UPDATE MPSMB SET FLAG = 0, MB005 = 0 WHERE MB001 <= 'R020'");
+        appserver::execute(*db, "UPDATE MPSMB SET FLAG = ?1, MB005 = 0 WHERE MB001 <= 'R020'", {Variant(startFlag)});
     }
-    auto keyOf = [](int record) {
-        char key[16];
-        std::snprintf(key, sizeof key, "R%03d", record + 1);
-        return std::u16string(key, key + 4);
-    };
-
+    const ServerEndpoint endpoint = server.endpoint();
     std::mutex mutex;
     std::array<int, kRecords> stored{};
-    int conflicts = 0;
+    int conflicts = 0, refusedFlagless = 0;
     std::vector<std::string> failures;
     std::vector<std::thread> clients;
     for (int t = 0; t < kClients; ++t) {
         clients.emplace_back([&, t] {
             try {
-                DispatchRef app = createRemoteObject("127.0.0.1", server.port(), "CopIS01S.Class1");
+                DispatchRef app = createRemoteObject(endpoint, "CopIS01S.Class1");
                 if (test::login(*app) != 0) throw std::runtime_error("login refused");
                 for (int i = 0; i < kChanges; ++i) {
                     int record = (t * 7 + i * 3) % kRecords;
@@ -50,11 +73,20 @@ TEST(Concurrency, EightClientsOnTwentyRecords) {
                     if (p.rows.size() != 1) throw std::runtime_error("record not found");
                     const auto& c = p.columns;
                     double old = test::valueOf(c, p.rows[0], "MB005").toDouble();
-                    ApplyResult r = test::apply(*app, Delta{c, {test::modifyRow(c, p.rows[0], {{"MB005", Variant(old + 1)}})}}, 0);
+                    DeltaRow d = test::modifyRow(c, p.rows[0], {{"MB005", Variant(old + 1)}});
+                    Delta delta{c, {d}};
+                    if (t < flagless) {
+                        auto [columns, row] = withoutFlag(c, d);
+                        delta = Delta{columns, {row}};
+                    }
+                    ApplyResult r = test::apply(*app, delta, 0);
                     std::lock_guard lock(mutex);
-                    if (r.errorCount == 0) {
+                    if (r.errorCount == 0 && t >= flagless) {
                         ++stored[static_cast<std::size_t>(record)];
-                    } else if (r.errors.size() == 1 && r.errors[0].errorCode == 1 && r.rolledBack) {
+                    } else if (r.errors.size() == 1 && r.rolledBack && t < flagless &&
+                               r.errors[0].errorCode == rcMalformedRow) {
+                        ++refusedFlagless;
+                    } else if (r.errors.size() == 1 && r.rolledBack && r.errors[0].errorCode == rcChangedMeanwhile) {
                         ++conflicts;
                     } else {
                         failures.push_back("unexpected apply result");
@@ -69,14 +101,25 @@ TEST(Concurrency, EightClientsOnTwentyRecords) {
     for (auto& c : clients) c.join();
     ASSERT_TRUE(failures.empty()) << failures.front();
 
-    int total = conflicts;
+    int total = conflicts + refusedFlagless;
     auto db = appserver::openSqlite(server.databasePath(), true);
     for (int record = 0; record < kRecords; ++record) {
-        total += stored[static_cast<std::size_t>(record)];
+        int n = stored[static_cast<std::size_t>(record)];
+        total += n;
         auto row = appserver::queryAll(*db, "SELECT FLAG, MB005 FROM MPSMB WHERE MB001 = ?1", {Variant(keyOf(record))});
-        EXPECT_EQ(row[0][0].toInt(), stored[static_cast<std::size_t>(record)] % 1000) << "record " << record;
-        EXPECT_EQ(row[0][1].toInt(), stored[static_cast<std::size_t>(record)]) << "record " << record;
+        EXPECT_EQ(row[0][0].toInt(), (startFlag + n) % 1000) << "record " << record;
+        EXPECT_EQ(row[0][1].toInt(), n) << "record " << record;
     }
     EXPECT_EQ(total, kClients * kChanges);
-    std::cout << "[ INFO     ] stored " << total - conflicts << ", reported as conflicts " << conflicts << "\n";
+    EXPECT_EQ(refusedFlagless, flagless * kChanges);
+    std::cout << "[ INFO     ] stored " << total - conflicts - refusedFlagless << ", reported as conflicts " << conflicts
+              << ", refused without FLAG " << refusedFlagless << "\n";
 }
+
+}  // namespace
+
+TEST(Concurrency, EightClientsOnTwentyRecords) { runClients(0, 0); }
+
+TEST(Concurrency, EightClientsAcrossTheCounterWrap) { runClients(990, 0); }
+
+TEST(Concurrency, EightClientsSomeOfThemWithoutFlag) { runClients(0, 3); }

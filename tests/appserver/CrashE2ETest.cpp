@@ -15,6 +15,7 @@
 #include "appserver/Schema.h"
 #include "appserver/db/Database.h"
 #include "platform/com/RemoteDispatch.h"
+#include "platform/core/CodePage.h"
 #include "platform/wire/Frame.h"
 #include "platform/wire/Message.h"
 #include "tests/appserver/ServerProcess.h"
@@ -38,8 +39,8 @@ protected:
     }
 
     // Reads every generated row and builds one delta changing all of them.
-    Delta bigDelta(std::uint16_t port) {
-        DispatchRef app = createRemoteObject("127.0.0.1", port, "CopIS01S.Class1");
+    Delta bigDelta(test::ServerProcess& server) {
+        DispatchRef app = createRemoteObject(server.endpoint(), "CopIS01S.Class1");
         EXPECT_EQ(test::login(*app), 0);
         app->call("AS_DataRequest", {Variant(u"pvdMain"), Variant::arrayOf({Variant(u"length(MPSMB.MB001) = 7"), Variant(u"MB001")})});
         DataPacket all;
@@ -60,13 +61,15 @@ protected:
         return appserver::queryAll(*db, "SELECT COUNT(*) FROM MPSMB WHERE MB007 = 'APPLIED'")[0][0].toInt();
     }
 
-    // The request frames of a login and of the apply, as a client sends them.
-    static std::vector<std::string> applyFrames(const Delta& delta) {
+    // The request frames of a sign-in, a login and the apply, as a client
+    // sends them.
+    static std::vector<std::string> applyFrames(const Delta& delta, const std::string& ticket) {
         auto frame = [](wire::RequestKind kind, std::uint32_t id, const char* name, std::vector<Variant> args) {
             wire::Request r{kind, id, name, std::move(args), {}};
             return wire::makeFrame(wire::encodeRequest(r));
         };
-        return {frame(wire::RequestKind::Create, 0, "CopIS01S.Class1", {}),
+        return {frame(wire::RequestKind::Hello, 0, "", {Variant(utf8ToUtf16(ticket))}),
+                frame(wire::RequestKind::Create, 0, "CopIS01S.Class1", {}),
                 frame(wire::RequestKind::Invoke, 1, "Connect", {test::loginArray()}),
                 frame(wire::RequestKind::Invoke, 1, "AS_ApplyUpdates",
                       {Variant(u"pvdMain"), Variant(wire::encodeDelta(delta)), Variant(0)})};
@@ -82,14 +85,14 @@ protected:
     asio::io_context io;
     tcp::socket s(io);
     s.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
         asio::write(s, asio::buffer(frames[static_cast<std::size_t>(i)]));
         unsigned char header[4];
         asio::read(s, asio::buffer(header));
         std::string payload(wire::frameLength(header), '\0');
         asio::read(s, asio::buffer(payload));
     }
-    const std::string& apply = frames[2];
+    const std::string& apply = frames[3];
     asio::write(s, asio::buffer(apply.data(), wholeApply ? apply.size() : apply.size() / 2));
     char done = 'x';
     (void)!write(signalFd, &done, 1);
@@ -100,7 +103,7 @@ protected:
 
 TEST_F(Crash, ClientKilledMidApplyLeavesAllOrNothing) {
     test::ServerProcess server(path);
-    std::vector<std::string> frames = applyFrames(bigDelta(server.port()));
+    std::vector<std::string> frames = applyFrames(bigDelta(server), server.endpoint().ticket);
     struct Case {
         bool wholeFrameSent;
         long long expected;
@@ -134,7 +137,7 @@ TEST_F(Crash, ClientKilledMidApplyLeavesAllOrNothing) {
         }
         // Wait (bounded) until the server has nothing left to do for it:
         // a fresh client's request is served after the apply's transaction.
-        DispatchRef probe = createRemoteObject("127.0.0.1", server.port(), "CopIS01S.Class1");
+        DispatchRef probe = createRemoteObject(server.endpoint(), "CopIS01S.Class1");
         ASSERT_EQ(test::login(*probe), 0);
         long long applied = appliedRows();
         for (int i = 0; i < 300 && applied != c.expected; ++i) {
@@ -147,11 +150,12 @@ TEST_F(Crash, ClientKilledMidApplyLeavesAllOrNothing) {
 
 TEST_F(Crash, ServerKilledMidApplyLeavesAllOrNothing) {
     auto server = std::make_unique<test::ServerProcess>(path);
-    Delta delta = bigDelta(server->port());
+    Delta delta = bigDelta(*server);
+    const ServerEndpoint endpoint = server->endpoint();
     std::atomic<bool> sent{false};
     std::thread client([&] {
         try {
-            DispatchRef app = createRemoteObject("127.0.0.1", server->port(), "CopIS01S.Class1");
+            DispatchRef app = createRemoteObject(endpoint, "CopIS01S.Class1");
             if (test::login(*app) != 0) return;
             sent = true;
             test::apply(*app, delta, 0);
@@ -170,7 +174,7 @@ TEST_F(Crash, ServerKilledMidApplyLeavesAllOrNothing) {
     EXPECT_TRUE(applied == 0 || applied == kRows) << applied << " rows of " << kRows << " were stored";
     // The restarted server opens the same file and serves it.
     test::ServerProcess restarted(path);
-    DispatchRef app = createRemoteObject("127.0.0.1", restarted.port(), "CopIS01S.Class1");
+    DispatchRef app = createRemoteObject(restarted.endpoint(), "CopIS01S.Class1");
     ASSERT_EQ(test::login(*app), 0);
     test::open(*app, u"pvdMain", u"MPSMB.MB007 = 'APPLIED'", u"");
     EXPECT_EQ(app->call("GetRecCount", {}).toInt(), applied);

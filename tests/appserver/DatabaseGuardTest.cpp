@@ -21,8 +21,10 @@ protected:
 
 }  // namespace
 
-TEST_F(DatabaseGuard, ClientReadsRunOnlyOneReadingStatementOnBusinessTables) {
-    const StatementGuard read{StatementUse::ClientRead, {}};
+TEST_F(DatabaseGuard, ClientReadsRunOnlyOneReadingStatementOnListedTables) {
+    StatementGuard read{StatementUse::ClientRead, {}};
+    read.allowRead("MPSMB");
+    read.allowRead("CMSMB");
     const char* refused[] = {
         "DELETE FROM MPSMB",
         "SELECT 1; DELETE FROM MPSMB",
@@ -33,18 +35,22 @@ TEST_F(DatabaseGuard, ClientReadsRunOnlyOneReadingStatementOnBusinessTables) {
         "SELECT load_extension('libx')",
         "ATTACH 'other.db' AS other",
         "WITH x AS (SELECT 1) DELETE FROM MPSMB",
+        "SELECT MB001 FROM ADMMB",  // a business table the guard does not list
         "",
     };
     for (const char* sql : refused) EXPECT_THROW(db->prepare(sql, read), ESqlError) << sql;
     auto rows = queryAll(*db, "SELECT COUNT(*) FROM MPSMB WHERE MB003 = 'F01'", {}, read);
     EXPECT_EQ(rows[0][0].toInt(), 100);
-    // An allowed internal table opens for that statement only.
-    EXPECT_NO_THROW(db->prepare("SELECT NCONDITION FROM CV_SCHEMES", StatementGuard{StatementUse::ClientRead, {"CV_SCHEMES"}}));
+    // A listed table opens for the statements of that guard only.
+    StatementGuard schemes{StatementUse::ClientRead, {}};
+    schemes.allowRead("CV_SCHEMES");
+    EXPECT_NO_THROW(db->prepare("SELECT NCONDITION FROM CV_SCHEMES", schemes));
     EXPECT_THROW(db->prepare("SELECT NCONDITION FROM CV_SCHEMES", read), ESqlError);
 }
 
 TEST_F(DatabaseGuard, ClientWritesChangeRowsButNeverTheSchemaOrOwnTables) {
-    const StatementGuard write{StatementUse::ClientWrite, {}};
+    StatementGuard write{StatementUse::ClientWrite, {}};
+    write.tables["MPSMB"] = TableRights{true, true, true, true};
     const char* refused[] = {
         "DROP TABLE MPSMB",
         "CREATE TABLE X (A)",

@@ -21,8 +21,11 @@ protected:
         path = (dir / "gw.db").string();
         ensureSchema(*openSqlite(path));
         session = std::make_unique<Session>(path);
+        session->signIn({"DS", "DEMO"});
         gateway = std::make_shared<GatewayObject>(*session);
         lookup = std::make_shared<LookupServerObject>(*session);
+        // The services work for the resource program, as the host's do.
+        EXPECT_EQ(gateway->call("UseProgram", {Variant(u"RESI01")}), Variant(true));
     }
     Variant counter(const char16_t* service, Variant params) {
         return gateway->call("GETCOUNTER", {Variant(service), std::move(params),

@@ -15,6 +15,23 @@ namespace corvane::test {
 
 const char* appserverPath() { return CORVANE_APPSERVER_PATH; }
 
+std::string demoPassword(const std::string& user) { return user + "-demo"; }
+
+ServerEndpoint ServerProcess::anonymousEndpoint() const {
+    ServerEndpoint e;
+    e.address = "127.0.0.1";
+    e.port = port_;
+    return e;
+}
+
+ServerEndpoint ServerProcess::endpoint(const std::string& user, const std::string& company) {
+    ServerEndpoint e = anonymousEndpoint();
+    std::string& ticket = tickets_[user + "\n" + company];
+    if (ticket.empty()) ticket = RemoteConnection::open(e)->login(user, demoPassword(user), company);
+    e.ticket = ticket;
+    return e;
+}
+
 ServerProcess::ServerProcess(std::string databasePath, std::string extraArgs)
     : databasePath_(std::move(databasePath)), logPath_(databasePath_ + ".log") {
     int out[2];
@@ -77,19 +94,20 @@ void ServerProcess::kill() {
     waitForExit();
 }
 
-void ServerProcess::terminate() {
-    if (pid_ <= 0) return;
+bool ServerProcess::terminate() {
+    if (pid_ <= 0) return true;
     ::kill(pid_, SIGTERM);
     // Bounded: escalate to SIGKILL after 20 seconds.
     for (int i = 0; i < 200; ++i) {
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
-            return;
+            return true;
         }
         usleep(100000);
     }
     kill();
+    return false;
 }
 
 }  // namespace corvane::test

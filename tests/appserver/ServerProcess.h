@@ -7,7 +7,10 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
+
+#include "platform/com/RemoteDispatch.h"
 
 namespace corvane::test {
 
@@ -21,11 +24,19 @@ public:
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     std::uint16_t port() const { return port_; }
+    // This server's endpoint signed in as a demo user (with the demo
+    // password); each user logs in once, later calls reuse the ticket.
+    ServerEndpoint endpoint(const std::string& user = "DS", const std::string& company = "DEMO");
+    // The endpoint without a ticket: connections from it must log in.
+    ServerEndpoint anonymousEndpoint() const;
     const std::string& databasePath() const { return databasePath_; }
     const std::string& logPath() const { return logPath_; }
     bool running() const;
+    pid_t pid() const { return pid_; }
     void kill();       // SIGKILL and wait
-    void terminate();  // SIGTERM and wait; returns once the process ended
+    // SIGTERM and wait; returns once the process ended: true when SIGTERM
+    // ended it, false when it had to be killed after 20 seconds.
+    bool terminate();
 
 private:
     void waitForExit();
@@ -33,7 +44,11 @@ private:
     std::string logPath_;
     pid_t pid_ = -1;
     std::uint16_t port_ = 0;
+    std::map<std::string, std::string> tickets_;
 };
+
+// The demo password of a demo user ("DS" -> "DS-demo").
+std::string demoPassword(const std::string& user);
 
 // The path of the appserver executable under test.
 const char* appserverPath();

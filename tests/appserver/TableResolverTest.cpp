@@ -41,6 +41,7 @@ protected:
         std::string path = (dir / "app.db").string();
         ensureSchema(*openSqlite(path));
         session = std::make_unique<Session>(path);
+        session->signIn({"DS", "DEMO"});
         app = std::make_shared<AppServerObject>(*session);
         ASSERT_EQ(test::login(*app), 0);
     }

@@ -26,6 +26,22 @@ public:
     ResourceData() { cdsMain.setProviderName("pvdMain"); }
 };
 
+// The server the windows of a test log in to.
+ServerProcess* gServer = nullptr;
+
+// The host's login as the user, whose ticket the module's server objects
+// present; a user the server refuses keeps DS's ticket, so that the
+// module's own login is refused.
+void signInAs(const char* user) {
+    std::string ticket;
+    try {
+        ticket = gServer->endpoint(user).ticket;
+    } catch (const std::exception&) {
+        ticket = gServer->endpoint("DS").ticket;
+    }
+    com::setServerSignIn({ticket});
+}
+
 // A window's data module logged in as one user.
 struct WindowData {
     BrokerWithServices services;
@@ -35,6 +51,7 @@ struct WindowData {
     bool connected = false;
 
     explicit WindowData(const char* user) {
+        signInAs(user);
         services.broker.UserId = user;
         dm.Brokers = &services.broker;
         dm.doCreate();
@@ -66,10 +83,13 @@ protected:
         }
         server = std::make_unique<ServerProcess>(path);
         com::registerRemoteServerObjects(com::ProgIdRegistry::instance(), "127.0.0.1", server->port());
+        gServer = server.get();
     }
     void TearDown() override {
         for (const char* progId : {"COPIS01S.Class1", "F2WindowS.Class1", "CorvaneGateway.Class1"})
             com::ProgIdRegistry::instance().unregister(progId);
+        com::setServerSignIn({});
+        gServer = nullptr;
     }
     // The stored row's column.
     Variant storedValue(const char* key, const char* column) {
@@ -113,7 +133,9 @@ TEST_F(OnTheServer, LoginOpensTheProgramsDataInTheUsersPackets) {
 }
 
 TEST_F(OnTheServer, ARefusedLoginOpensNothing) {
-    for (const auto& [user, status] : {std::pair{"GUEST", 5}, {"LEFT", 2}, {"NOBODY", 1}}) {
+    // LEFT and NOBODY get no ticket of their own: the module's login names
+    // someone other than the ticket's holder and is refused as such.
+    for (const auto& [user, status] : {std::pair{"GUEST", 5}, {"LEFT", 6}, {"NOBODY", 6}}) {
         WindowData refused(user);
         EXPECT_FALSE(refused.connected) << user;
         EXPECT_EQ(refused.dm.LoginStatus, status) << user;

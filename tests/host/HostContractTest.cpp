@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/com/DispatchObject.h"
 #include "platform/core/CodePage.h"
 #include "platform/core/Exceptions.h"
 #include "tests/host/HostDoubles.h"
@@ -101,6 +102,30 @@ TEST(HostContractTest, HostObjectCalls) {
     EXPECT_EQ(sent["ExecWork"][3], Variant(2));
     EXPECT_EQ(sent["CallHelp"], std::vector<Variant>{Variant::arrayOf({"RES", "11011003"})});
     EXPECT_TRUE(sent.count("Connect"));
+}
+
+TEST(HostContractTest, TheModulesConnectionsSignInWithTheHostsTicket) {
+    auto host = std::make_shared<com::DispatchObject>("Host");
+    EXPECT_TRUE(HostObject(Variant(DispatchRef(host))).serverSignIn().ticket.empty());  // a host without a login
+    EXPECT_TRUE(HostObject().serverSignIn().ticket.empty());
+    host->addProperty("ServerTicket", [] { return Variant(std::string("t1ck3t")); });
+    host->addProperty("ServerTls", [] { return Variant(std::string("1")); });
+    host->addProperty("ServerCaFile", [] { return Variant(std::string("/etc/corvane/ca.pem")); });
+    com::ServerSignIn signIn = HostObject(Variant(DispatchRef(host))).serverSignIn();
+    EXPECT_EQ(signIn.ticket, "t1ck3t");
+    EXPECT_TRUE(signIn.tls);
+    EXPECT_EQ(signIn.caFile, "/etc/corvane/ca.pem");
+
+    // Every server object the module creates afterwards presents it.
+    com::setServerSignIn(signIn);
+    ServerEndpoint endpoint = com::signedInEndpoint("10.0.0.5", 2110);
+    EXPECT_EQ(endpoint.address, "10.0.0.5");
+    EXPECT_EQ(endpoint.port, 2110);
+    EXPECT_EQ(endpoint.ticket, "t1ck3t");
+    EXPECT_TRUE(endpoint.usesTls());
+    com::setServerSignIn({});
+    EXPECT_FALSE(com::signedInEndpoint("127.0.0.1", 211).usesTls());  // loopback stays plain unless asked
+    EXPECT_TRUE(com::signedInEndpoint("10.0.0.5", 211).usesTls());    // off loopback always TLS
 }
 
 }  // namespace

@@ -96,7 +96,9 @@ public:
         writeFile(work / "record.script", record.script);
         std::string command = "cd " + shellQuoted(work.string()) + " && exec " + shellQuoted(options_.host) +
                               " --modules " + shellQuoted((dir_ / "modules").string()) +
-                              " --user DS --company DEMO --company-db DEMO --server " + address(server_.port());
+                              " --user DS --company DEMO --company-db DEMO --password-file " +
+                              shellQuoted(passwordFile(signedInUser(record.hostOptions))) + " --server " +
+                              address(server_.port());
         bool fromStandardInput = false;
         for (std::size_t i = 0; i < record.hostOptions.size(); ++i) {
             if (record.hostOptions[i] == "--script" && i + 1 < record.hostOptions.size() &&
@@ -114,6 +116,15 @@ public:
 private:
     static std::string address(std::uint16_t port) { return "127.0.0.1:" + std::to_string(port); }
 
+    // The user whose demo password the host gets unless the record names a
+    // password file of its own: the record's --user, else DS.
+    static std::string signedInUser(const std::vector<std::string>& options) {
+        std::string user = "DS";
+        for (std::size_t i = 0; i + 1 < options.size(); ++i)
+            if (options[i] == "--user") user = options[i + 1];
+        return user;
+    }
+
     // Writes the client profile; the registry's values that name the folder.
     std::string installation() const {
         fs::create_directories(dir_ / "install");
@@ -124,7 +135,18 @@ private:
     }
 
     std::string substituted(const std::string& option) const {
-        return option == "${UNREACHABLE_SERVER}" ? address(refusing_.port()) : option;
+        if (option == "${UNREACHABLE_SERVER}") return address(refusing_.port());
+        const std::string passwordOf = "${PASSWORD_FILE:";
+        if (option.rfind(passwordOf, 0) == 0 && option.back() == '}')
+            return passwordFile(option.substr(passwordOf.size(), option.size() - passwordOf.size() - 1));
+        return option;
+    }
+
+    // A file holding the demo password of a demo user.
+    std::string passwordFile(const std::string& user) const {
+        fs::path file = dir_ / (user + ".password");
+        if (!fs::exists(file)) writeFile(file, demoPassword(user) + "\n");
+        return file.string();
     }
 
     const RunnerOptions& options_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TestSupport.h"
+
 namespace corvane::workcenter {
 namespace {
 
@@ -34,6 +36,29 @@ TEST(CommandLineTest, ServerAddressAndPort) {
     ASSERT_TRUE(settings) << error;
     EXPECT_TRUE(settings->noServer);
     EXPECT_EQ(settings->serverPort, 0);
+}
+
+TEST(CommandLineTest, ThePasswordNeverComesFromTheCommandLine) {
+    std::string error;
+    for (std::vector<std::string> args : {std::vector<std::string>{"--password", "DS-demo"}, {"--password=DS-demo"}}) {
+        EXPECT_FALSE(parseCommandLine(args, error));
+        EXPECT_NE(error.find("--password-file"), std::string::npos) << error;
+    }
+    test::TempDir dir;
+    test::writeFile(dir / "secret", "DS-demo\r\nsecond line\n");
+    auto settings = parseCommandLine({"--password-file", (dir / "secret").string(), "--server-ca", "/ca.pem", "--server-tls"},
+                                     error);
+    ASSERT_TRUE(settings) << error;
+    EXPECT_EQ(settings->serverCaFile, "/ca.pem");
+    EXPECT_TRUE(settings->serverTls);
+    test::ScopedEnv env("CORVANE_PASSWORD", std::string("from-environment"));
+    ASSERT_TRUE(readPassword(*settings, error)) << error;
+    EXPECT_EQ(settings->password, "DS-demo");  // the file wins
+    settings = parseCommandLine({}, error);
+    ASSERT_TRUE(readPassword(*settings, error));
+    EXPECT_EQ(settings->password, "from-environment");
+    settings = parseCommandLine({"--password-file", (dir / "missing").string()}, error);
+    EXPECT_FALSE(readPassword(*settings, error));
 }
 
 TEST(CommandLineTest, DefaultsReportTheContractVersion) {

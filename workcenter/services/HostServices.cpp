@@ -117,9 +117,11 @@ DispatchRef makeGateway(DispatchRef serverGateway) {
     return gateway;
 }
 
-HostServiceObjects connectHostServices(const std::string& address, std::uint16_t port, std::shared_ptr<Chooser> chooser) {
-    auto connection = RemoteConnection::open(address, port);
+HostServiceObjects connectHostServices(const ServerEndpoint& endpoint, std::shared_ptr<Chooser> chooser,
+                                       const std::string& programId) {
+    auto connection = RemoteConnection::open(endpoint);
     DispatchRef serverGateway = createRemoteObject(connection, "CorvaneGateway.Class1");
+    if (!programId.empty()) serverGateway->call("UseProgram", {Variant(programId)});
     DispatchRef lookupServer = createRemoteObject(connection, "F2WindowS.Class1");
     return {makeValidator(serverGateway), makeLookupWindow(lookupServer, std::move(chooser)), makeGateway(serverGateway)};
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/com/RemoteDispatch.h"
 #include "platform/core/Dispatch.h"
 #include "workcenter/services/Chooser.h"
 
@@ -29,10 +30,12 @@ DispatchRef makeValidator(DispatchRef serverGateway);
 DispatchRef makeLookupWindow(DispatchRef lookupServer, std::shared_ptr<Chooser> chooser);
 DispatchRef makeGateway(DispatchRef serverGateway);
 
-// Connects once to the application server at address:port and builds the
-// three objects on that connection. Raises EOleError when the server
-// cannot be reached.
-HostServiceObjects connectHostServices(const std::string& address, std::uint16_t port,
-                                       std::shared_ptr<Chooser> chooser);
+// Connects once to the application server of the endpoint (signed in with
+// its session ticket) and builds the three objects on that connection.
+// With a program id, the server is told which program the services work
+// for: their SQL then reaches that program's tables with the user's rights
+// on it. Raises EOleError when the server cannot be reached or refuses.
+HostServiceObjects connectHostServices(const ServerEndpoint& endpoint, std::shared_ptr<Chooser> chooser,
+                                       const std::string& programId = {});
 
 }  // namespace corvane::host

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace corvane {
 namespace {
 
@@ -36,6 +38,24 @@ TEST(DateTimeTest, TimeOfDayToTheMillisecond) {
     EXPECT_EQ(t.second, 9);
     EXPECT_EQ(t.millisecond, 42);
     EXPECT_FALSE(tryEncodeTime(24, 0, 0, 0, fraction));
+}
+
+TEST(DateTimeTest, ValuesOutsideTheCalendarDecodeToNoDate) {
+    // Far outside the calendar, not finite, or just beyond either end: no
+    // date, and no endless search for a month.
+    const double outside[] = {1568703935540.0, -1568703935540.0, 1e300, kLastCalendarDay + 1, kFirstCalendarDay - 1,
+                              std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    for (double days : outside) {
+        EXPECT_FALSE(isCalendarDay(days)) << days;
+        CalendarDate d = decodeDate(days);
+        EXPECT_EQ(d.year, 0) << days;
+        EXPECT_EQ(d.month, 0) << days;
+        ClockTime t = decodeTime(days);
+        EXPECT_LT(t.hour, 24) << days;
+    }
+    EXPECT_TRUE(isCalendarDay(kLastCalendarDay + 0.999));
+    EXPECT_EQ(decodeDate(kLastCalendarDay + 0.999).year, 9999);
+    EXPECT_EQ(decodeDate(kFirstCalendarDay).year, 1);
 }
 
 }  // namespace

@@ -58,6 +58,9 @@ TEST(VariantTest, UnconvertibleValuesRaiseTypeCastErrors) {
     EXPECT_THROW(Variant::null().toDouble(), EVariantTypeCastError);
     EXPECT_THROW(Variant(1e300).toInt(), EVariantTypeCastError);
     EXPECT_THROW(Variant::array(0, 1).toString(), EVariantTypeCastError);
+    // A date outside the calendar has no text (and reading it never hangs).
+    EXPECT_THROW(Variant::date(1568703935540.0).toString(), EVariantTypeCastError);
+    EXPECT_THROW(Variant::date(1568703935540.0).toWide(), EVariantTypeCastError);
     EXPECT_EQ(Variant::null().toString(), "");
 }
 

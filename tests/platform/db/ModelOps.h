@@ -16,7 +16,8 @@
 //   apply MAXERRORS ACTIONS  ACTIONS: the reconcile answers in turn, e.g. skip,cancel
 //   index on | index off     a client-side index on MB004;MB001;MB002
 //   other-edit KEY NAME      another user saves a new name (FLAG one up)
-//   other-touch KEY NAME     another user saves a new name and leaves FLAG alone
+//   other-touch KEY NAME     another user saves a new name and leaves FLAG alone (a
+//                            provider that stamps FLAG moves it on all the same)
 //   other-delete KEY | other-insert KEY FACTORY CAP NAME
 
 #include <cstdint>

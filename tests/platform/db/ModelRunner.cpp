@@ -218,7 +218,7 @@ void restoreThroughClient(ModelBackend& backend) {
 
 class ModelRunner::Session {
 public:
-    explicit Session(ModelBackend& backend) : backend_(backend), model_(tableThrough(backend)) {
+    explicit Session(ModelBackend& backend) : backend_(backend), model_(tableThrough(backend), backend.savingRules()) {
         client_.setName("cdsMain");
         backend_.connect(client_, User::Client);
         client_.setFetchOnDemand(true);

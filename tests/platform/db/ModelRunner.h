@@ -32,6 +32,7 @@ public:
     // Puts the table back to the rows every sequence starts from
     // (baselineRows(); FLAG may have moved on).
     virtual void restoreBaseline() = 0;
+    virtual model::SavingRules savingRules() const { return {}; }
 };
 
 struct ModelBackendMaker {

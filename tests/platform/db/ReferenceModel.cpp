@@ -139,7 +139,7 @@ std::string difference(const Shown& expected, const Shown& actual) {
 
 // ------------------------------------------------------------------ state
 
-ReferenceModel::ReferenceModel(std::vector<Row> table) : table_(std::move(table)) {}
+ReferenceModel::ReferenceModel(std::vector<Row> table, SavingRules rules) : table_(std::move(table)), rules_(rules) {}
 
 std::vector<const Rec*> ReferenceModel::view() const {
     std::vector<const Rec*> rows;
@@ -533,6 +533,10 @@ int ReferenceModel::resolve(std::vector<Row>& table, const Rec& record) const {
     // Only the columns the client changed are written.
     const Row& from = record.original;
     const Row& to = record.values;
+    if (rules_.matchesChangedColumns && ((to.name != from.name && row->name != from.name) ||
+                                         (to.factory != from.factory && row->factory != from.factory) ||
+                                         (to.capacity != from.capacity && row->capacity != from.capacity)))
+        return rcChangedMeanwhile;
     if (to.name != from.name) row->name = to.name;
     if (to.factory != from.factory) row->factory = to.factory;
     if (to.capacity != from.capacity) row->capacity = to.capacity;
@@ -613,7 +617,7 @@ Outcome ReferenceModel::otherSave(const std::u16string& key, const std::u16strin
     auto row = std::find_if(table_.begin(), table_.end(), [&](const Row& r) { return r.key == key; });
     if (row == table_.end()) return {};
     row->name = name;
-    if (stampFlag) row->flag += 1;
+    if (stampFlag || rules_.stampsFlag) row->flag += 1;
     return changedTable(1);
 }
 

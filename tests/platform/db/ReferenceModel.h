@@ -89,9 +89,19 @@ struct Shown {
 // The first difference, empty when none.
 std::string difference(const Shown& expected, const Shown& actual);
 
+// How the provider stores a change beyond key and FLAG.
+struct SavingRules {
+    // FLAG becomes the stored value plus one with every change, whatever
+    // the client sent: a save that leaves FLAG alone still moves it on.
+    bool stampsFlag = false;
+    // A change is stored only where each column it changes still holds the
+    // value the client started from.
+    bool matchesChangedColumns = false;
+};
+
 class ReferenceModel {
 public:
-    explicit ReferenceModel(std::vector<Row> table);
+    explicit ReferenceModel(std::vector<Row> table, SavingRules rules = {});
 
     Outcome open(const std::string& condition, const std::string& order, int packet);
     Outcome reopen();
@@ -145,6 +155,7 @@ private:
     Rec make(const Row& row, Status status);
 
     std::vector<Row> table_;
+    SavingRules rules_;
     std::string condition_ = "none";
     std::string order_ = "key";
     int packet_ = -1;

@@ -9,8 +9,8 @@ namespace corvane::test {
 
 ServerBackend::ServerBackend() : server_((dir_ / "e2e.db").string()) {}
 
-DispatchRef ServerBackend::login() const {
-    DispatchRef server = createRemoteObject("127.0.0.1", server_.port(), "CopIS01S.Class1");
+DispatchRef ServerBackend::login() {
+    DispatchRef server = createRemoteObject(server_.endpoint(), "CopIS01S.Class1");
     if (int status = test::login(*server); status != 0) throw Exception("login refused: " + std::to_string(status));
     return server;
 }

@@ -15,7 +15,7 @@ class ServerBackend : public SavingBackend {
 public:
     ServerBackend();
     // A logged-in application-server object on a connection of its own.
-    DispatchRef login() const;
+    DispatchRef login();
     void connect(ClientDataSet& cds) override;
 
 private:
@@ -28,6 +28,8 @@ class ServerModelBackend : public ModelBackend {
 public:
     void connect(ClientDataSet& cds, User user) override;
     void restoreBaseline() override { restoreThroughClient(*this); }
+    // The server stamps FLAG and checks the changed columns' original values.
+    model::SavingRules savingRules() const override { return {.stampsFlag = true, .matchesChangedColumns = true}; }
 
 private:
     ServerBackend server_;

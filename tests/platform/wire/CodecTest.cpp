@@ -147,3 +147,33 @@ TEST(WireCodec, Utf8TextIsWrittenAsTheSameUtf16) {
         EXPECT_EQ(fromUtf8.buffer(), fromWide.buffer()) << c.utf8;
     }
 }
+
+TEST(WireCodec, DatesOutsideTheCalendarAreRefused) {
+    for (double days : {1568703935540.0, -1e12, std::numeric_limits<double>::quiet_NaN(),
+                        std::numeric_limits<double>::infinity()}) {
+        Writer out;
+        out.u8(tDate);
+        out.f64(days);
+        EXPECT_THROW(decodeVariant(out.buffer()), EWireDecodeError) << days;
+    }
+    EXPECT_EQ(roundTrip(Variant::date(2958465.5)), Variant::date(2958465.5));
+}
+
+TEST(WireCodec, DecodedValuesStayWithinTheBudget) {
+    // One byte per empty element on the wire, far more in memory: a frame
+    // full of them is refused before the elements are allocated.
+    const std::size_t elements = kRequestValueBudget + 1;
+    Writer out;
+    out.u8(tArray);
+    out.u8(1);
+    out.varint(0);
+    out.varuint(elements);
+    out.raw(std::string(elements, static_cast<char>(tEmpty)));
+    EXPECT_THROW(decodeVariant(out.buffer(), kRequestValueBudget), EWireDecodeError);
+    // Nested arrays are charged too: 100 arrays of 100 elements take 10,100.
+    Variant inner = Variant::array(0, 99);
+    Variant outer = Variant::array(0, 99);
+    for (int i = 0; i < 100; ++i) outer.at(i) = inner;
+    EXPECT_THROW(decodeVariant(encodeVariant(outer), 10100), EWireDecodeError);
+    EXPECT_EQ(decodeVariant(encodeVariant(outer), 10101).length(), 100);
+}

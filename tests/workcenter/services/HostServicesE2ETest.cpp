@@ -19,7 +19,7 @@ class HostServicesE2E : public ::testing::Test {
 protected:
     void SetUp() override {
         server = std::make_unique<test::ServerProcess>((dir / "host.db").string());
-        services = connectHostServices("127.0.0.1", server->port(), std::make_shared<ScriptedChooser>(picks));
+        services = connectHostServices(server->endpoint(), std::make_shared<ScriptedChooser>(picks), "RESI01");
     }
     bool check(const char* member, const char* table, const char* code, Variant params, Variant& result) {
         auto cell = std::make_shared<Variant>();

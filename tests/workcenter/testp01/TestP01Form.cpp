@@ -9,6 +9,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/wire/PacketCodec.h"
 #include "platform/core/CodePage.h"
 #include "lang/LangCommon.h"
 
@@ -268,8 +269,60 @@ bool TestP01Form::scriptCommand(std::string_view command, std::string_view argum
         if (status == 0) output.push_back("TODAY " + server.today().substr(0, 8));
         return true;
     }
+    if (command == "apply") {
+        // apply insert|change|delete KEY: a change of one RESI01 row sent
+        // straight to the server, past every check a window would make.
+        std::string kind = word();
+        std::string key = word();
+        output.push_back(applyToServer(kind, key));
+        return true;
+    }
     output.push_back("unknown command " + std::string(command));
     return false;
+}
+
+std::string TestP01Form::applyToServer(const std::string& kind, const std::string& key) {
+    host::AppServer server(Variant(host::createServerObject(host::appServerLocation(), host::kAppServerProgId)));
+    std::int64_t status = server.connect(Variant::arrayOf(
+        {u"RESI01", codePageToUtf16(broker_.UserId, CP_GBK), codePageToUtf16(broker_.CompanyId, CP_GBK),
+         codePageToUtf16(broker_.CompanyDb, CP_GBK), u"False", u"False"}));
+    if (status != 0) return "LOGIN " + std::to_string(status);
+    Dispatch& app = server.dispatch();
+    std::u16string where = kind == "insert" ? u"1=2" : u"MPSMB.MB001='" + codePageToUtf16(key, CP_GBK) + u"'";
+    app.call("AS_DataRequest", {Variant(u"pvdMain"), Variant::arrayOf({Variant(where), Variant(u"")})});
+    auto recs = std::make_shared<Variant>(0);
+    DataPacket packet = wire::decodeDataPacket(
+        app.call("AS_GetRecords", {Variant(u"pvdMain"), Variant(-1), Variant::ref(recs), Variant(0)}).asString());
+    auto column = [&](std::string_view name) {
+        for (std::size_t i = 0; i < packet.columns.size(); ++i)
+            if (packet.columns[i].name == name) return i;
+        throw Exception("the packet has no column " + std::string(name));
+    };
+    DeltaRow row;
+    if (kind == "insert") {
+        row.kind = UpdateKind::Insert;
+        row.current.assign(packet.columns.size(), Variant());
+        row.current[column("MB001")] = Variant(codePageToUtf16(key, CP_GBK));
+        row.current[column("MB003")] = Variant(u"F01");
+    } else {
+        if (packet.rows.size() != 1) return "NO ROW " + key;
+        row.kind = kind == "delete" ? UpdateKind::Delete : UpdateKind::Modify;
+        row.original = packet.rows[0];
+        if (row.kind == UpdateKind::Modify) {
+            row.current = row.original;
+            row.changed.assign(packet.columns.size(), false);
+            row.current[column("MB007")] = Variant(u"changed");
+            row.changed[column("MB007")] = true;
+        }
+    }
+    auto errors = std::make_shared<Variant>(0);
+    ApplyResult result = wire::decodeApplyResult(
+        app.call("AS_ApplyUpdates", {Variant(u"pvdMain"), Variant(wire::encodeDelta(Delta{packet.columns, {row}})),
+                                     Variant(0), Variant::ref(errors)})
+            .asString());
+    if (result.errors.empty()) return "APPLIED";
+    return "REFUSED " + std::to_string(result.errors[0].errorCode) + " " +
+           utf16ToCodePage(result.errors[0].message, CP_GBK);
 }
 
 }  // namespace corvane::testp01

@@ -86,6 +86,9 @@ public:
     std::string caption_;
 
 private:
+    // One row of RESI01 inserted, changed or deleted on the server directly;
+    // "APPLIED", or "REFUSED <code> <text>" with the server's reconcile error.
+    std::string applyToServer(const std::string& kind, const std::string& key);
     void buildWindow();
     void buildNotePanel();
     void convertAndTranslate();
