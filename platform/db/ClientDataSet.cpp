@@ -89,31 +89,13 @@ void appendKey(std::string& key, const Variant& value, bool text, bool caseInsen
     key.append(reinterpret_cast<const char*>(&d), sizeof d);
 }
 
-void mergeStore(RecordStore& store) {
-    store.deleted.clear();
-    for (auto& row : store.rows) {
-        row->status = UpdateStatus::Unmodified;
-        row->original.clear();
-        row->errorCode = 0;
-        for (auto& detail : row->details) mergeStore(*detail);
-    }
-}
-
-void revertStore(RecordStore& store, std::size_t columnCount) {
-    std::erase_if(store.rows, [](const auto& row) { return row->status == UpdateStatus::Inserted; });
-    for (auto& row : store.deleted) store.rows.push_back(row);
-    store.deleted.clear();
-    // Only fetched rows are left: back in the order they arrived.
-    std::stable_sort(store.rows.begin(), store.rows.end(),
-                     [](const auto& a, const auto& b) { return a->sequence < b->sequence; });
-    for (auto& row : store.rows) {
-        if (row->status != UpdateStatus::Unmodified && !row->original.empty())
-            std::copy_n(row->original.begin(), std::min(columnCount, row->original.size()), row->values.begin());
-        row->status = UpdateStatus::Unmodified;
-        row->original.clear();
-        row->errorCode = 0;
-        for (auto& detail : row->details) revertStore(*detail, detail->rows.empty() ? 0 : detail->rows[0]->values.size());
-    }
+// Puts rows into the order of the sorted items (each naming its row).
+template <class Item>
+void permute(std::vector<std::shared_ptr<Record>>& rows, const std::vector<Item>& items) {
+    std::vector<std::shared_ptr<Record>> sorted;
+    sorted.reserve(rows.capacity());
+    for (const Item& item : items) sorted.push_back(std::move(rows[item.row]));
+    rows.swap(sorted);
 }
 
 }  // namespace
@@ -236,6 +218,7 @@ std::shared_ptr<Record> ClientDataSet::recordFromWire(const RowValues& row, cons
             continue;
         }
         auto detail = std::make_shared<RecordStore>();
+        RecordStore::Rows nestedRows;
         if (value.isArray()) {
             for (int i = value.lowBound(); i <= value.highBound(); ++i) {
                 const Variant& nestedRow = value[i].deref();
@@ -246,9 +229,10 @@ std::shared_ptr<Record> ClientDataSet::recordFromWire(const RowValues& row, cons
                 nestedRecord->values.resize(columns[c].nested.size(), Variant::null());
                 for (std::size_t k = 0; k < columns[c].nested.size() && k < values.size(); ++k)
                     nestedRecord->values[k] = fromWire(values[k], columns[c].nested[k]);
-                detail->rows.push_back(std::move(nestedRecord));
+                nestedRows.push_back(std::move(nestedRecord));
             }
         }
+        detail->append(std::move(nestedRows));
         record->details.push_back(std::move(detail));
     }
     return record;
@@ -259,12 +243,16 @@ void ClientDataSet::loadPacket(const DataPacket& packet) {
     setStore(std::make_shared<RecordStore>());
     endOfData_ = packet.endOfData;
     updateSortKeys();
-    store().rows.reserve(packet.rows.size() + packet.rows.size() / 4 + 64);
+    // Room for further packets, so that appending rarely moves the list.
+    store().reserve(packet.rows.size() + packet.rows.size() / 4 + 64);
+    RecordStore::Rows records;
+    records.reserve(packet.rows.size());
     for (const RowValues& row : packet.rows) {
         auto record = recordFromWire(row, columns());
         if (hasCalculatedFields()) calculateFields(*record);
-        store().rows.push_back(std::move(record));
+        records.push_back(std::move(record));
     }
+    store().append(std::move(records));
 }
 
 void ClientDataSet::internalOpen() {
@@ -331,42 +319,37 @@ void ClientDataSet::createDataSet() {
 }
 
 void ClientDataSet::appendRows(const std::vector<RowValues>& rows) {
-    std::size_t firstNew = view().size();
-    bool sorted = ordered();
+    RecordStore::Rows records;
+    records.reserve(rows.size());
     for (const RowValues& row : rows) {
         auto record = recordFromWire(row, columns());
         if (hasCalculatedFields()) calculateFields(*record);
-        Record* raw = record.get();
-        store().rows.push_back(std::move(record));
-        for (auto& index : hashIndexes_) index->add(*raw);
-        if (!inRange(*raw)) continue;
-        if (sorted) {
-            insertIntoView(raw, orderedPosition(*raw));
-        } else {
-            view().push_back(raw);
-        }
+        records.push_back(std::move(record));
     }
-    if (!sorted) renumberView(firstNew);
+    std::shared_ptr<Record> current = currentShared();
+    std::uint64_t versionBefore = store().version();
+    store().append(records);
+    // The view and the indexes follow the new rows instead of being rebuilt.
+    if (indexVersion_ == versionBefore) {
+        for (auto& index : hashIndexes_)
+            for (const auto& record : records) index->add(*record);
+        indexVersion_ = store().version();
+    }
+    for (auto& record : records)
+        if (inRange(*record)) showRecord(std::move(record));
+    adoptStoreChange(versionBefore);
+    keepCursorOn(current);
 }
 
 void ClientDataSet::appendData(const DataPacket& packet) {
-    checkActive();
-    bool wasEof = eof();
-    std::size_t before = view().size();
+    checkBrowseMode();
+    int before = recordCount();
     appendRows(packet.rows);
-    if (view().size() > before) {
-        if (cursor() < 0) {
-            setCursor(0);
-            setEdges(true, false);
-        } else if (wasEof) {
-            setEdges(bof(), false);
-        }
-        notify(DataEvent::DataSetChange);
-    }
+    if (recordCount() > before) notify(DataEvent::DataSetChange);
 }
 
 int ClientDataSet::getNextPacket() {
-    checkActive();
+    checkBrowseMode();
     if (endOfData_ || nestedMaster_) return 0;
     DataPacket packet = connection().getRecords(providerName_, packetRecords_, false);
     endOfData_ = packet.endOfData;
@@ -395,7 +378,8 @@ DataPacket ClientDataSet::data() const {
     };
     nestedRows = [&](const RecordStore& store, const std::vector<ColumnDef>& cols) {
         std::vector<Variant> rows;
-        for (const auto& r : store.rows) rows.push_back(Variant::arrayOf(rowOf(*r, cols)));
+        for (const auto& r : store.rows())
+            if (!r->deleted()) rows.push_back(Variant::arrayOf(rowOf(*r, cols)));
         return Variant::arrayOf(std::move(rows));
     };
     for (int i = 0; i < recordCount(); ++i) packet.rows.push_back(rowOf(recordAt(i), columns()));
@@ -406,21 +390,16 @@ DataPacket ClientDataSet::data() const {
 
 int ClientDataSet::changeCount() const { return storePtr() ? storePtr()->changeCount() : 0; }
 
-void ClientDataSet::collectDelta(Delta& delta, std::vector<Record*>& records) const {
+void ClientDataSet::collectDelta(Delta& delta, std::vector<std::shared_ptr<Record>>& records) const {
     const auto& cols = columns();
     delta.columns = cols;
     // Nested rows as arrays of row arrays: current or as fetched.
     std::function<Variant(const RecordStore&, const std::vector<ColumnDef>&, bool)> nestedRows =
         [&](const RecordStore& store, const std::vector<ColumnDef>& nestedCols, bool original) {
+            // As fetched: deleted rows in their place, inserted ones left out.
             std::vector<const Record*> records;
-            for (const auto& r : store.rows)
-                if (!original || r->status != UpdateStatus::Inserted) records.push_back(r.get());
-            if (original) {
-                // As fetched: deleted rows back in their place, in arrival order.
-                for (const auto& r : store.deleted) records.push_back(r.get());
-                std::sort(records.begin(), records.end(),
-                          [](const Record* a, const Record* b) { return a->sequence < b->sequence; });
-            }
+            for (const auto& r : store.rows())
+                if (original ? r->status != UpdateStatus::Inserted : !r->deleted()) records.push_back(r.get());
             std::vector<Variant> rows;
             for (const Record* r : records) {
                 const RowValues& values = original && !r->original.empty() ? r->original : r->values;
@@ -439,11 +418,13 @@ void ClientDataSet::collectDelta(Delta& delta, std::vector<Record*>& records) co
         }
         return row;
     };
-    for (const auto& record : store().deleted) {
+    // Deletions first, then changes, then insertions, each in the order held.
+    for (const auto& record : store().rows()) {
+        if (!record->deleted()) continue;
         delta.rows.push_back(DeltaRow{UpdateKind::Delete, wireRow(*record, record->original, true), {}, {}});
-        records.push_back(record.get());
+        records.push_back(record);
     }
-    for (const auto& record : store().rows) {
+    for (const auto& record : store().rows()) {
         bool nestedChanged = false;
         for (const auto& detail : record->details) nestedChanged = nestedChanged || detail->changeCount() > 0;
         if (record->status != UpdateStatus::Modified && !(record->status == UpdateStatus::Unmodified && nestedChanged))
@@ -456,47 +437,32 @@ void ClientDataSet::collectDelta(Delta& delta, std::vector<Record*>& records) co
             else row.changed.push_back(!sameStored(original[c], record->values[c]));
         }
         delta.rows.push_back(std::move(row));
-        records.push_back(record.get());
+        records.push_back(record);
     }
-    for (const auto& record : store().rows) {
+    for (const auto& record : store().rows()) {
         if (record->status != UpdateStatus::Inserted) continue;
         delta.rows.push_back(DeltaRow{UpdateKind::Insert, {}, wireRow(*record, record->values, false), {}});
-        records.push_back(record.get());
+        records.push_back(record);
     }
 }
 
 Delta ClientDataSet::delta() const {
     Delta result;
-    std::vector<Record*> records;
+    std::vector<std::shared_ptr<Record>> records;
     if (storePtr()) collectDelta(result, records);
     return result;
 }
 
-void ClientDataSet::accept(Record& record) {
-    record.status = UpdateStatus::Unmodified;
-    record.original.clear();
-    record.errorCode = 0;
-    for (auto& detail : record.details) mergeStore(*detail);
-}
-
 void ClientDataSet::revert(Record& record) {
-    if (!record.original.empty())
-        std::copy_n(record.original.begin(), std::min(columns().size(), record.original.size()), record.values.begin());
-    record.original.clear();
-    record.status = UpdateStatus::Unmodified;
-    record.errorCode = 0;
-    for (auto& detail : record.details) revertStore(*detail, detail->rows.empty() ? 0 : detail->rows[0]->values.size());
+    record.revert();
     if (hasCalculatedFields()) calculateFields(record);
 }
 
-void ClientDataSet::afterLogChange() {
-    std::shared_ptr<Record> current = currentRecord() ? currentRecord()->shared_from_this() : nullptr;
-    rebuildView();  // renumbers every record of the store
+void ClientDataSet::afterLogChange() { afterLogChange(currentShared(), cursor()); }
+
+void ClientDataSet::afterLogChange(const std::shared_ptr<Record>& previous, int position) {
     clearHashIndexes();
-    if (current && current->viewPos >= 0) setCursor(current->viewPos);
-    else setCursor(std::min(cursor(), recordCount() - 1));
-    if (cursor() < 0 && !isEmpty()) setCursor(0);
-    setEdges(isEmpty(), isEmpty());
+    refreshView(previous, position);
     notify(DataEvent::DataSetChange);
     currentRecordChanged();
 }
@@ -504,10 +470,14 @@ void ClientDataSet::afterLogChange() {
 int ClientDataSet::applyUpdates(int maxErrors) {
     checkBrowseMode();
     Delta delta;
-    std::vector<Record*> records;
+    std::vector<std::shared_ptr<Record>> records;
     collectDelta(delta, records);
     if (delta.rows.empty()) return 0;
     ApplyResult result = connection().applyUpdates(providerName_, delta, maxErrors);
+    // The handler sees each refused record as the current one; afterwards
+    // the cursor goes back to the record it was on.
+    std::shared_ptr<Record> current = currentShared();
+    int position = cursor();
 
     enum class Outcome { Accept, Keep, Revert };
     std::vector<Outcome> outcome(records.size(), result.rolledBack ? Outcome::Keep : Outcome::Accept);
@@ -522,10 +492,11 @@ int ClientDataSet::applyUpdates(int maxErrors) {
         if (aborted) continue;
         ReconcileAction action = ReconcileAction::Skip;
         if (OnReconcileError) {
-            if (record.viewPos >= 0 && record.viewPos < recordCount()) setCursor(record.viewPos);
+            if (int shown = positionOf(record); shown >= 0) setCursor(shown);
             EReconcileError reconcile(utf16ToCodePage(error.message), utf16ToCodePage(error.context), error.errorCode,
                                       previous);
             OnReconcileError(*this, reconcile, error.kind, action);
+            if (!active()) return result.errorCount;  // the handler closed the data set
         }
         switch (action) {
         case ReconcileAction::Skip:
@@ -536,68 +507,49 @@ int ClientDataSet::applyUpdates(int maxErrors) {
         case ReconcileAction::Refresh: outcome[row] = Outcome::Revert; break;
         }
     }
-    std::vector<std::shared_ptr<Record>> keepAlive;
     for (std::size_t i = 0; i < records.size(); ++i) {
         Record& record = *records[i];
-        keepAlive.push_back(record.shared_from_this());
-        if (outcome[i] == Outcome::Keep) continue;
-        bool deleted = record.status == UpdateStatus::Deleted;
-        bool inserted = record.status == UpdateStatus::Inserted;
-        if (outcome[i] == Outcome::Accept) {
-            if (deleted) std::erase(store().deleted, keepAlive.back());
-            else accept(record);
-        } else if (inserted) {
-            std::erase(store().rows, keepAlive.back());
-        } else {
-            if (deleted) {
-                // Back in its place among the rows that arrived with it.
-                std::erase(store().deleted, keepAlive.back());
-                auto& rows = store().rows;
-                auto place = std::find_if(rows.begin(), rows.end(),
-                                          [&](const auto& r) { return r->sequence > record.sequence; });
-                rows.insert(place, keepAlive.back());
-            }
-            revert(record);
-        }
+        bool leaves = (outcome[i] == Outcome::Accept && record.deleted()) ||
+                      (outcome[i] == Outcome::Revert && record.status == UpdateStatus::Inserted);
+        if (leaves) store().erase(record);
+        else if (outcome[i] == Outcome::Accept) record.accept();
+        else if (outcome[i] == Outcome::Revert) revert(record);  // a deleted record is shown again in its place
     }
-    afterLogChange();
+    store().touch();
+    afterLogChange(current, position);
     return result.errorCount;
 }
 
 void ClientDataSet::cancelUpdates() {
     checkActive();
     if (isEditing()) cancel();
-    revertStore(store(), columns().size());
+    store().revertAll();
     if (hasCalculatedFields())
-        for (auto& row : store().rows) calculateFields(*row);
+        for (const auto& row : store().rows()) calculateFields(*row);
     afterLogChange();
 }
 
 void ClientDataSet::mergeChangeLog() {
-    checkActive();
     checkBrowseMode();
-    mergeStore(store());
+    store().mergeAll();
     afterLogChange();
 }
 
 void ClientDataSet::revertRecord() {
     checkActive();
-    if (isEditing()) cancel();
-    Record* record = currentRecord();
-    if (!record || record->status == UpdateStatus::Unmodified) {
-        if (record) {
-            for (auto& detail : record->details) revertStore(*detail, detail->rows.empty() ? 0 : detail->rows[0]->values.size());
-            afterLogChange();
-        }
+    // Inserting, the pending change is the new record itself.
+    if (state() == DataSetState::Insert) {
+        cancel();
         return;
     }
-    if (record->status == UpdateStatus::Inserted) {
-        auto owned = record->shared_from_this();
-        std::erase(store().rows, owned);
-    } else {
-        revert(*record);
-    }
-    afterLogChange();
+    if (isEditing()) cancel();
+    syncView();
+    std::shared_ptr<Record> record = currentShared();
+    if (!record) return;
+    if (record->status == UpdateStatus::Inserted) store().erase(*record);
+    else revert(*record);  // nested rows too, even of an unchanged record
+    store().touch();
+    afterLogChange(record, cursor());
 }
 
 // ------------------------------------------------------------------ indexes
@@ -641,30 +593,22 @@ bool ClientDataSet::less(const Record& a, const Record& b) const {
 }
 
 int ClientDataSet::orderedPosition(const Record& record) const {
-    const auto& rows = const_cast<ClientDataSet*>(this)->view();
-    auto it = std::upper_bound(rows.begin(), rows.end(), &record,
-                               [this](const Record* x, const Record* y) { return less(*x, *y); });
+    const auto& rows = view();
+    auto it = std::upper_bound(rows.begin(), rows.end(), record,
+                               [this](const Record& x, const std::shared_ptr<Record>& y) { return less(x, *y); });
     return static_cast<int>(it - rows.begin());
 }
 
-void ClientDataSet::rebuildView() {
-    auto& rows = view();
-    rows.clear();
-    if (!storePtr()) return;
-    // Room for further packets, so that appending rarely moves the list.
-    rows.reserve(store().rows.size() + store().rows.size() / 4 + 64);
-    for (const auto& record : store().rows) {
-        record->viewPos = -1;
-        if (inRange(*record)) rows.push_back(record.get());
-    }
+void ClientDataSet::buildView(std::vector<std::shared_ptr<Record>>& rows) const {
+    for (const auto& record : store().rows())
+        if (!record->deleted() && inRange(*record)) rows.push_back(record);
     if (ordered()) sortView(rows);
-    renumberView();
 }
 
 // Sorting reads each record's keys once into a flat table and sorts
 // positions into it, so that comparisons touch contiguous memory instead
 // of chasing every record's variants.
-void ClientDataSet::sortView(std::vector<Record*>& rows) const {
+void ClientDataSet::sortView(std::vector<std::shared_ptr<Record>>& rows) const {
     struct Cell {
         std::string_view text;
         double number = 0;
@@ -718,27 +662,27 @@ void ClientDataSet::sortView(std::vector<Record*>& rows) const {
         struct TextItem {
             std::string_view text;
             bool null;
-            Record* record;
+            std::size_t row;
         };
         std::vector<TextItem> items(rows.size());
-        for (std::size_t r = 0; r < rows.size(); ++r) items[r] = TextItem{cells[r].text, cells[r].null, rows[r]};
+        for (std::size_t r = 0; r < rows.size(); ++r) items[r] = TextItem{cells[r].text, cells[r].null, r};
         bool descending = sortKeys_[0].descending;
         std::stable_sort(items.begin(), items.end(), [descending](const TextItem& a, const TextItem& b) {
             if (a.null || b.null) return descending ? (!a.null && b.null) : (a.null && !b.null);
             return descending ? b.text < a.text : a.text < b.text;
         });
-        for (std::size_t r = 0; r < rows.size(); ++r) rows[r] = items[r].record;
+        permute(rows, items);
         return;
     }
     struct Item {
-        Record* record;
+        std::size_t row;
         const Cell* cells;
     };
     std::vector<Item> items(rows.size());
-    for (std::size_t r = 0; r < rows.size(); ++r) items[r] = Item{rows[r], &cells[r * k]};
+    for (std::size_t r = 0; r < rows.size(); ++r) items[r] = Item{r, &cells[r * k]};
     std::stable_sort(items.begin(), items.end(),
                      [&](const Item& a, const Item& b) { return compareCells(a.cells, b.cells); });
-    for (std::size_t r = 0; r < rows.size(); ++r) rows[r] = items[r].record;
+    permute(rows, items);
 }
 
 void ClientDataSet::setIndexFieldNames(std::string names) {
@@ -772,9 +716,17 @@ void ClientDataSet::setIndexName(std::string name) {
 
 // ------------------------------------------------------------------ locate
 
-void ClientDataSet::clearHashIndexes() { hashIndexes_.clear(); }
+void ClientDataSet::clearHashIndexes() {
+    hashIndexes_.clear();
+    indexVersion_ = 0;  // no store's version: the next index is built afresh
+}
 
 ClientDataSet::HashIndex& ClientDataSet::hashIndex(const std::vector<Field*>& fields, bool caseInsensitive) {
+    // Built from an older store: its records may have gone or changed.
+    if (indexVersion_ != store().version()) {
+        clearHashIndexes();
+        indexVersion_ = store().version();
+    }
     std::vector<int> slots;
     for (Field* field : fields) slots.push_back(slotOf(*field));
     for (auto& index : hashIndexes_)
@@ -783,13 +735,23 @@ ClientDataSet::HashIndex& ClientDataSet::hashIndex(const std::vector<Field*>& fi
     index->slots = slots;
     for (Field* field : fields) index->text.push_back(field->isText());
     index->caseInsensitive = caseInsensitive;
-    index->map.reserve(store().rows.size() * 2);
-    for (const auto& record : store().rows) index->add(*record);
+    index->map.reserve(store().rows().size() * 2);
+    for (const auto& record : store().rows())
+        if (!record->deleted()) index->add(*record);
     hashIndexes_.push_back(std::move(index));
     return *hashIndexes_.back();
 }
 
+// The indexes follow a post or a delete only when they were up to date
+// just before it; else they are rebuilt when next asked.
+bool ClientDataSet::indexesFollowOneChange() {
+    if (indexVersion_ + 1 != store().version()) return false;
+    indexVersion_ = store().version();
+    return true;
+}
+
 void ClientDataSet::recordPosted(Record& record, const RowValues* before, bool inserted) {
+    if (!indexesFollowOneChange()) return;
     for (auto& index : hashIndexes_) {
         if (!inserted && before) index->remove(*before, record);
         index->add(record);
@@ -797,6 +759,7 @@ void ClientDataSet::recordPosted(Record& record, const RowValues* before, bool i
 }
 
 void ClientDataSet::recordRemoved(Record& record) {
+    if (!indexesFollowOneChange()) return;
     for (auto& index : hashIndexes_) index->remove(record.values, record);
 }
 
@@ -820,7 +783,7 @@ bool ClientDataSet::locate(std::string_view fieldNames, const Variant& values, L
     auto range = index.map.equal_range(key);
     int best = -1;
     for (auto it = range.first; it != range.second; ++it) {
-        int pos = it->second->viewPos;
+        int pos = positionOf(*it->second);
         if (pos >= 0 && (best < 0 || pos < best)) best = pos;
     }
     if (best < 0) return false;
@@ -830,6 +793,7 @@ bool ClientDataSet::locate(std::string_view fieldNames, const Variant& values, L
 
 Variant ClientDataSet::lookup(std::string_view fieldNames, const Variant& values, std::string_view resultField) {
     checkActive();
+    syncView();
     std::vector<Field*> fields = fieldList(fieldNames);
     Field& result = fieldByName(resultField);
     bool hashable = !fields.empty();
@@ -842,11 +806,13 @@ Variant ClientDataSet::lookup(std::string_view fieldNames, const Variant& values
     std::string key;
     for (std::size_t i = 0; i < wanted.size(); ++i) appendKey(key, wanted[i], index.text[i], false);
     auto range = index.map.equal_range(key);
-    Record* best = nullptr;
-    for (auto it = range.first; it != range.second; ++it)
-        if (it->second->viewPos >= 0 && (!best || it->second->viewPos < best->viewPos)) best = it->second;
-    if (!best) return Variant::null();
-    return best->values[static_cast<std::size_t>(slotOf(result))];
+    int best = -1;
+    for (auto it = range.first; it != range.second; ++it) {
+        int pos = positionOf(*it->second);
+        if (pos >= 0 && (best < 0 || pos < best)) best = pos;
+    }
+    if (best < 0) return Variant::null();
+    return recordAt(best).values[static_cast<std::size_t>(slotOf(result))];
 }
 
 // ------------------------------------------------------------------ nesting
@@ -880,7 +846,7 @@ void ClientDataSet::bindToMaster() {
     if (masterRecord) setStore(masterRecord->details.at(detailIndex));
     else setStore(std::make_shared<RecordStore>());
     clearHashIndexes();
-    for (auto& record : store().rows) {
+    for (const auto& record : store().rows()) {
         if (static_cast<int>(record->values.size()) < slotCount())
             record->values.resize(static_cast<std::size_t>(slotCount()), Variant::null());
         if (hasCalculatedFields()) calculateFields(*record);
@@ -891,9 +857,8 @@ void ClientDataSet::currentRecordChanged() {
     for (ClientDataSet* detail : nested_) {
         if (!detail->active()) continue;
         if (detail->isEditing()) detail->cancel();
-        for (Record* record : detail->view()) record->viewPos = -1;
         detail->bindToMaster();
-        detail->rebuildView();
+        detail->refreshView(nullptr, 0);
         detail->resetPosition();
         detail->notify(DataEvent::DataSetChange);
         detail->currentRecordChanged();
@@ -955,8 +920,8 @@ void ClientDataSet::masterChanged() {
         }
     }
     if (isEditing()) cancel();
-    for (Record* record : view()) record->viewPos = -1;
-    rebuildView();
+    clearHashIndexes();
+    refreshView(nullptr, 0);
     resetPosition();
     notify(DataEvent::DataSetChange);
     currentRecordChanged();

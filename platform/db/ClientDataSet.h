@@ -108,7 +108,8 @@ public:
     // Sends the request ([where as UTF-16, order by]) to the provider; the
     // next open runs it.
     Variant dataRequest(const Variant& request);
-    // Fetches the next packet; the number of rows that arrived.
+    // Fetches the next packet (posting a pending edit first); the number of
+    // rows that arrived. The cursor stays on its record.
     int getNextPacket();
     // False once the provider said it has no further rows.
     bool moreToFetch() const { return active() && !endOfData_; }
@@ -128,12 +129,19 @@ public:
     Delta delta() const;
     // Sends the changes; returns the number of refused changes. Refused
     // changes go through OnReconcileError (default action Skip: the change
-    // stays pending). Accepted changes leave the log, unless the server
-    // rolled everything back because more than maxErrors were refused.
+    // stays pending), the refused record current while the handler runs;
+    // afterwards the cursor is back on the record it was on. Accepted
+    // changes leave the log, unless the server rolled everything back
+    // because more than maxErrors were refused.
     int applyUpdates(int maxErrors);
+    // Takes every pending change back: inserted records leave, deleted ones
+    // come back in their place, changed ones get their values as fetched.
     void cancelUpdates();
+    // The records as they are become the fetched ones.
     void mergeChangeLog();
-    // Undoes the pending change of the current record.
+    // Undoes the pending change of the current record: an inserted record
+    // leaves (the cursor keeps its place), a changed one gets its values as
+    // fetched. While inserting, cancels the new record.
     void revertRecord();
     // Published besides the data-set events.
     ReconcileErrorEvent OnReconcileError;
@@ -167,7 +175,7 @@ protected:
     void internalOpen() override;
     void internalClose() override;
     bool fetchMore() override;
-    void rebuildView() override;
+    void buildView(std::vector<std::shared_ptr<Record>>& rows) const override;
     bool ordered() const override { return !sortKeys_.empty(); }
     int orderedPosition(const Record& record) const override;
     void recordPosted(Record& record, const RowValues* before, bool inserted) override;
@@ -191,16 +199,20 @@ private:
     void appendRows(const std::vector<RowValues>& rows);
     void updateSortKeys();
     bool less(const Record& a, const Record& b) const;
-    void sortView(std::vector<Record*>& rows) const;
+    void sortView(std::vector<std::shared_ptr<Record>>& rows) const;
     void clearHashIndexes();
     HashIndex& hashIndex(const std::vector<Field*>& fields, bool caseInsensitive);
+    bool indexesFollowOneChange();
     bool inRange(const Record& record) const;
     void masterChanged();
     void bindToMaster();
     void revert(Record& record);
-    void accept(Record& record);
-    void collectDelta(Delta& delta, std::vector<Record*>& records) const;
+    void collectDelta(Delta& delta, std::vector<std::shared_ptr<Record>>& records) const;
+    // After the change log moved records in or out: indexes and the view
+    // are derived afresh, the cursor lands on previous while it is shown
+    // (else at position), and details and controls hear of it.
     void afterLogChange();
+    void afterLogChange(const std::shared_ptr<Record>& previous, int position);
 
     std::string providerName_;
     DispatchRef remoteServer_;
@@ -216,6 +228,7 @@ private:
     IndexDefs indexDefs_;
     std::vector<SortKey> sortKeys_;
     std::vector<std::unique_ptr<HashIndex>> hashIndexes_;
+    std::uint64_t indexVersion_ = 0;  // the store's version the hash indexes were built from
     std::string lastLocateFields_;
     std::vector<Field*> lastLocateList_;
     std::vector<Variant> locateWanted_;

@@ -36,15 +36,6 @@ bool textEquals(std::string_view a, std::string_view b, bool caseInsensitive) {
 
 }  // namespace
 
-int RecordStore::changeCount() const {
-    int count = static_cast<int>(deleted.size());
-    for (const auto& row : rows) {
-        if (row->status != UpdateStatus::Unmodified) ++count;
-        for (const auto& detail : row->details) count += detail->changeCount();
-    }
-    return count;
-}
-
 const char* dataSetStateName(DataSetState state) {
     switch (state) {
     case DataSetState::Inactive: return "Inactive";
@@ -184,7 +175,9 @@ std::shared_ptr<Record> DataSet::newRecord() const {
 
 // ------------------------------------------------------------------ values
 
-Record* DataSet::currentRecord() const {
+Record* DataSet::currentRecord() const { return currentShared().get(); }
+
+std::shared_ptr<Record> DataSet::currentShared() const {
     if (cursor_ < 0 || cursor_ >= static_cast<int>(view_.size())) return nullptr;
     return view_[static_cast<std::size_t>(cursor_)];
 }
@@ -286,14 +279,62 @@ void DataSet::internalOpen() {
     if (!store_) store_ = std::make_shared<RecordStore>();
 }
 
-void DataSet::rebuildView() {
-    view_.clear();
-    if (store_) {
-        view_.reserve(store_->rows.size());
-        for (const auto& row : store_->rows) view_.push_back(row.get());
-    }
-    renumberView();
+void DataSet::buildView(std::vector<std::shared_ptr<Record>>& rows) const {
+    for (const auto& row : store_->rows())
+        if (!row->deleted()) rows.push_back(row);
 }
+
+void DataSet::setStore(std::shared_ptr<RecordStore> store) {
+    store_ = std::move(store);
+    viewVersion_ = 0;  // derived from another store
+}
+
+void DataSet::refreshView() { refreshView(currentShared(), cursor_); }
+
+void DataSet::refreshView(const std::shared_ptr<Record>& previous, int position) {
+    for (const auto& record : view_) record->viewPos = -1;
+    std::vector<std::shared_ptr<Record>> rows;
+    if (store_) {
+        // Room for further packets, so that appending rarely moves the list.
+        rows.reserve(store_->rows().size() + store_->rows().size() / 4 + 64);
+        buildView(rows);
+        viewVersion_ = store_->version();
+    }
+    view_ = std::move(rows);
+    if (state_ == DataSetState::Insert && pendingInsert_)
+        view_.insert(view_.begin() + std::clamp(position, 0, static_cast<int>(view_.size())), pendingInsert_);
+    renumberView();
+    land(state_ == DataSetState::Insert ? pendingInsert_ : previous, position);
+}
+
+void DataSet::syncView() {
+    if (store_ && viewVersion_ != store_->version()) refreshView();
+}
+
+void DataSet::adoptStoreChange(std::uint64_t versionBefore) {
+    if (viewVersion_ == versionBefore) viewVersion_ = store_->version();
+}
+
+void DataSet::land(const std::shared_ptr<Record>& previous, int position) {
+    int size = static_cast<int>(view_.size());
+    if (size == 0) {
+        cursor_ = -1;
+        bof_ = eof_ = true;
+        return;
+    }
+    int shown = previous ? positionOf(*previous) : -1;
+    cursor_ = shown >= 0 ? shown : std::clamp(position, 0, size - 1);
+    bof_ = bof_ && cursor_ == 0;
+    eof_ = eof_ && cursor_ == size - 1;
+}
+
+int DataSet::positionOf(const Record& record) const {
+    int pos = record.viewPos;
+    bool shown = pos >= 0 && pos < static_cast<int>(view_.size()) && view_[static_cast<std::size_t>(pos)].get() == &record;
+    return shown ? pos : -1;
+}
+
+void DataSet::keepCursorOn(const std::shared_ptr<Record>& previous) { land(previous, cursor_); }
 
 void DataSet::renumberView(std::size_t from) {
     for (std::size_t i = from; i < view_.size(); ++i) view_[i]->viewPos = static_cast<int>(i);
@@ -310,7 +351,7 @@ void DataSet::open() {
     BeforeOpen(*this);
     try {
         internalOpen();
-        rebuildView();
+        refreshView(nullptr, 0);
     } catch (...) {
         view_.clear();
         store_.reset();
@@ -331,8 +372,9 @@ void DataSet::close() {
     if (isEditing()) cancel();
     BeforeClose(*this);
     internalClose();
-    for (Record* record : view_) record->viewPos = -1;
+    for (const auto& record : view_) record->viewPos = -1;
     view_.clear();
+    viewVersion_ = 0;
     store_.reset();
     cursor_ = -1;
     bof_ = eof_ = true;
@@ -358,10 +400,8 @@ void DataSet::close() {
 void DataSet::edit() {
     checkActive();
     if (isEditing()) return;
-    if (view_.empty()) {
-        insert();
-        return;
-    }
+    syncView();
+    if (view_.empty()) throw EDatabaseError(name() + ": Cannot edit: the dataset has no current record");
     if (readOnly_) throw EDatabaseError(name() + ": Cannot modify a read-only dataset");
     BeforeEdit(*this);
     savedValues_ = currentRecord()->values;
@@ -385,7 +425,7 @@ void DataSet::beginInsert(bool atEnd) {
     int savedCursor = cursor_;
     bool savedBof = bof_, savedEof = eof_;
     int position = atEnd || cursor_ < 0 ? static_cast<int>(view_.size()) : cursor_;
-    insertIntoView(record.get(), position);
+    insertIntoView(record, position);
     pendingInsert_ = record;
     cursor_ = position;
     bof_ = eof_ = false;
@@ -423,30 +463,31 @@ void DataSet::post() {
     updateRecord();
     BeforePost(*this);
     checkRequiredFields();
-    Record* record = currentRecord();
+    std::shared_ptr<Record> record = currentShared();
     bool inserting = state_ == DataSetState::Insert;
+    std::uint64_t versionBefore = store_->version();
     if (inserting) {
-        auto& rows = store_->rows;
-        auto position = rows.end();
-        if (cursor_ + 1 < static_cast<int>(view_.size())) {
-            Record* nextRecord = view_[static_cast<std::size_t>(cursor_ + 1)];
-            position = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.get() == nextRecord; });
-        }
-        rows.insert(position, pendingInsert_);
+        // In the store before the record shown after it.
+        const Record* next = cursor_ + 1 < static_cast<int>(view_.size()) ? view_[static_cast<std::size_t>(cursor_ + 1)].get()
+                                                                         : nullptr;
+        store_->insertBefore(pendingInsert_, next);
         pendingInsert_.reset();
+        adoptStoreChange(versionBefore);
         recordPosted(*record, nullptr, true);
     } else if (modified_) {
         if (record->status == UpdateStatus::Unmodified) {
             record->original.assign(savedValues_.begin(), savedValues_.begin() + static_cast<std::ptrdiff_t>(columns_.size()));
             record->status = UpdateStatus::Modified;
         }
+        store_->touch();
+        adoptStoreChange(versionBefore);
         recordPosted(*record, &savedValues_, false);
     }
     if (ordered()) {
         removeFromView(cursor_);
-        cursor_ = orderedPosition(*record);
-        insertIntoView(record, cursor_);
+        insertIntoView(record, orderedPosition(*record));
     }
+    land(record, cursor_);
     savedValues_.clear();
     modified_ = false;
     setState(DataSetState::Browse);
@@ -460,8 +501,7 @@ void DataSet::cancel() {
     if (state_ == DataSetState::Insert) {
         removeFromView(cursor_);
         pendingInsert_.reset();
-        if (cursor_ >= static_cast<int>(view_.size())) cursor_ = static_cast<int>(view_.size()) - 1;
-        if (view_.empty()) bof_ = eof_ = true;
+        land(nullptr, cursor_);
     } else if (Record* record = currentRecord()) {
         record->values = savedValues_;
     }
@@ -479,33 +519,25 @@ void DataSet::deleteRecord() {
         cancel();
         return;
     }
+    syncView();
     if (view_.empty()) throw EDatabaseError(name() + ": Cannot perform this operation on an empty dataset");
     if (readOnly_) throw EDatabaseError(name() + ": Cannot modify a read-only dataset");
     BeforeDelete(*this);
     BeforeScroll(*this);
-    Record* record = currentRecord();
+    std::shared_ptr<Record> record = currentShared();
     if (state_ == DataSetState::Edit) {
         record->values = savedValues_;
         savedValues_.clear();
     }
-    recordRemoved(*record);
+    // An inserted record leaves; a fetched one stays hidden until the
+    // deletion is applied or taken back.
+    std::uint64_t versionBefore = store_->version();
+    store_->remove(*record, columns_.size());
     removeFromView(cursor_);
     record->viewPos = -1;
-    auto& rows = store_->rows;
-    auto it = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.get() == record; });
-    if (it != rows.end()) {
-        std::shared_ptr<Record> owned = *it;
-        rows.erase(it);
-        if (owned->status != UpdateStatus::Inserted) {
-            if (owned->status == UpdateStatus::Unmodified)
-                owned->original.assign(owned->values.begin(),
-                                       owned->values.begin() + static_cast<std::ptrdiff_t>(columns_.size()));
-            owned->status = UpdateStatus::Deleted;
-            store_->deleted.push_back(std::move(owned));
-        }
-    }
-    if (cursor_ >= static_cast<int>(view_.size())) cursor_ = static_cast<int>(view_.size()) - 1;
-    bof_ = eof_ = view_.empty();
+    adoptStoreChange(versionBefore);
+    recordRemoved(*record);
+    land(nullptr, cursor_);
     modified_ = false;
     setState(DataSetState::Browse);
     AfterDelete(*this);
@@ -516,6 +548,7 @@ void DataSet::deleteRecord() {
 
 void DataSet::checkBrowseMode() {
     checkActive();
+    syncView();
     if (!isEditing()) return;
     updateRecord();
     if (modified_) post();
@@ -539,9 +572,19 @@ void DataSet::removeFromView(int position) {
     renumberView(static_cast<std::size_t>(position));
 }
 
-void DataSet::insertIntoView(Record* record, int position) {
-    view_.insert(view_.begin() + position, record);
+void DataSet::insertIntoView(std::shared_ptr<Record> record, int position) {
+    view_.insert(view_.begin() + position, std::move(record));
     renumberView(static_cast<std::size_t>(position));
+}
+
+void DataSet::showRecord(std::shared_ptr<Record> record) {
+    if (ordered()) {
+        int position = orderedPosition(*record);
+        insertIntoView(std::move(record), position);
+        return;
+    }
+    record->viewPos = static_cast<int>(view_.size());
+    view_.push_back(std::move(record));
 }
 
 // ------------------------------------------------------------------ navigation
@@ -553,6 +596,7 @@ int DataSet::recNo() const {
 
 void DataSet::scrollTo(int position) {
     checkBrowseMode();
+    if (view_.empty()) return;  // a cancelled insert may have left nothing
     BeforeScroll(*this);
     int before = cursor_;
     cursor_ = std::clamp(position, 0, static_cast<int>(view_.size()) - 1);
@@ -607,7 +651,11 @@ int DataSet::moveBy(int distance) {
     int before = cursor_;
     long target = static_cast<long>(cursor_) + distance;
     if (distance > 0) {
+        // Further packets may come in anywhere in an index's order (the
+        // cursor stays on its record): the distance counts from there.
         while (target >= static_cast<long>(view_.size()) && fetchMore()) {
+            before = cursor_;
+            target = static_cast<long>(cursor_) + distance;
         }
         if (target >= static_cast<long>(view_.size())) {
             target = static_cast<long>(view_.size()) - 1;
@@ -635,19 +683,18 @@ int DataSet::moveBy(int distance) {
 }
 
 Bookmark DataSet::bookmark() const {
-    Record* record = currentRecord();
+    std::shared_ptr<Record> record = currentShared();
     if (!record || state_ == DataSetState::Insert) return {};
-    return Bookmark(record->weak_from_this());
+    return Bookmark(record);
 }
 
 bool DataSet::bookmarkValid(const Bookmark& bookmark) const {
     auto record = bookmark.record_.lock();
-    if (!record || record->viewPos < 0 || record->viewPos >= static_cast<int>(view_.size())) return false;
-    return view_[static_cast<std::size_t>(record->viewPos)] == record.get();
+    return record && positionOf(*record) >= 0;
 }
 
 void DataSet::gotoBookmark(const Bookmark& bookmark) {
-    checkActive();
+    checkBrowseMode();
     if (!bookmarkValid(bookmark)) throw EDatabaseError(name() + ": Record not found");
     scrollTo(bookmark.record_.lock()->viewPos);
 }

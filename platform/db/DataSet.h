@@ -12,6 +12,7 @@
 // stay as they were and the exception passes on (the silent abort EAbort
 // therefore ends the operation quietly).
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,46 +23,18 @@
 #include "platform/core/DataPacket.h"
 #include "platform/core/Variant.h"
 #include "platform/db/Field.h"
+#include "platform/db/RecordStore.h"
 
 namespace corvane {
 
 class DataSet;
 class DataSource;
-struct RecordStore;
 
 using DataSetNotifyEvent = Event<void(DataSet& dataSet)>;
 
 enum class DataSetState : std::uint8_t { Inactive, Browse, Edit, Insert, CalcFields };
 
-enum class UpdateStatus : std::uint8_t { Unmodified, Modified, Inserted, Deleted };
-
-// A number that orders records by their arrival.
-inline std::uint64_t nextRecordSequence() {
-    static std::uint64_t last = 0;
-    return ++last;
-}
-
-// One record. Data values come first (in column order), calculated and
-// lookup values after them. Nested data-set columns keep their rows in
-// details, one store per nested column.
-struct Record : std::enable_shared_from_this<Record> {
-    RowValues values;
-    RowValues original;  // data values as fetched; set when a fetched record first changes
-    UpdateStatus status = UpdateStatus::Unmodified;
-    int errorCode = 0;   // the server's last refusal of this change (0: none)
-    int viewPos = -1;    // position in its data set's current order, -1 when not shown
-    std::uint64_t sequence = nextRecordSequence();  // arrival order, kept while rows move or go
-    std::vector<std::shared_ptr<RecordStore>> details;
-};
-
-struct RecordStore {
-    std::vector<std::shared_ptr<Record>> rows;     // in arrival order, inserted rows in place
-    std::vector<std::shared_ptr<Record>> deleted;  // fetched rows deleted, still to be applied
-    // Records with a pending change, counting nested ones.
-    int changeCount() const;
-};
-
-// A position to return to; it stays valid while its record exists.
+// A position to return to; it stays valid while its record is shown.
 class Bookmark {
 public:
     Bookmark() = default;
@@ -136,7 +109,8 @@ public:
     int moveBy(int distance);
     bool bof() const { return bof_; }
     bool eof() const { return eof_; }
-    // 1-based position of the current record; 0 when there is none.
+    // 1-based position of the current record; 0 when there is none. It
+    // never exceeds recordCount().
     int recNo() const;
     void setRecNo(int recNo);
     int recordCount() const { return static_cast<int>(view_.size()); }
@@ -175,7 +149,7 @@ public:
     // Runs fn with the fields reading the record at position; no event runs.
     template <class Fn>
     auto withRecordAt(int position, Fn&& fn) const {
-        ActiveOverride guard(*this, view_.at(static_cast<std::size_t>(position)));
+        ActiveOverride guard(*this, view_.at(static_cast<std::size_t>(position)).get());
         return fn();
     }
 
@@ -202,10 +176,12 @@ protected:
     // Asked when navigation runs past the last record; true when more
     // records arrived.
     virtual bool fetchMore() { return false; }
-    // After the store's rows or a record changed: keep indexes up to date.
+    // Right after a record came into the store or its values were posted
+    // (one step of the store's version): keep indexes up to date.
     virtual void recordPosted(Record& record, const RowValues* before, bool inserted) {
         (void)record; (void)before; (void)inserted;
     }
+    // Right after a record left the store or was hidden as deleted.
     virtual void recordRemoved(Record& record) { (void)record; }
     // True while the current order is an index: a posted record moves to
     // orderedPosition(), its place among the other records shown.
@@ -216,8 +192,8 @@ protected:
     // A new record before OnNewRecord runs (a linked detail fills its link
     // fields); raising refuses the insert.
     virtual void initNewRecord(Record& record) { (void)record; }
-    // Fills view() from the store in the current order.
-    virtual void rebuildView();
+    // The records of the store shown, in the current order.
+    virtual void buildView(std::vector<std::shared_ptr<Record>>& rows) const;
 
     // Binds fields to columns: persistent fields by name (a column
     // without a field, or a data field without a column, raises
@@ -232,22 +208,41 @@ protected:
     void calculateFields(Record& record);
     bool hasCalculatedFields() const { return hasCalculated_; }
 
-    // The rows shown, in the current order; positions are kept in
-    // Record::viewPos.
-    std::vector<Record*>& view() { return view_; }
-    void renumberView(std::size_t from = 0);
-    void setStore(std::shared_ptr<RecordStore> store) { store_ = std::move(store); }
+    // The records shown, in the current order, derived from the store (and
+    // the record being inserted, at the cursor). The view shares its
+    // records, so none it names can go while it names it; positions are
+    // kept in Record::viewPos.
+    const std::vector<std::shared_ptr<Record>>& view() const { return view_; }
+    // Derives the view afresh and puts the cursor back: on the record that
+    // was current while it is still shown, else at the place it had (the
+    // record that took it, or the last one).
+    void refreshView();
+    // The same, landing on previous (else at position).
+    void refreshView(const std::shared_ptr<Record>& previous, int position);
+    // Refreshes the view when the store changed since it was derived.
+    void syncView();
+    // After the subclass changed the store and the view by hand: the view
+    // follows the store's version when it did before the change.
+    void adoptStoreChange(std::uint64_t versionBefore);
+    // Puts a record into the view at its place in the current order (the
+    // end while unordered); the cursor stays on its record.
+    void showRecord(std::shared_ptr<Record> record);
+    // After records came into the view: the cursor goes back to previous
+    // (the first record when there was none).
+    void keepCursorOn(const std::shared_ptr<Record>& previous);
+    void setStore(std::shared_ptr<RecordStore> store);
     RecordStore& store() { return *store_; }
     const RecordStore& store() const { return *store_; }
     const std::shared_ptr<RecordStore>& storePtr() const { return store_; }
     Record* currentRecord() const;
+    std::shared_ptr<Record> currentShared() const;
+    // The record's place in the view, -1 when it is not shown.
+    int positionOf(const Record& record) const;
     int cursor() const { return cursor_; }
-    void setCursor(int cursor) { cursor_ = cursor; }
+    // Moves the cursor without events (the reconcile handler's record).
+    void setCursor(int cursor) { cursor_ = std::clamp(cursor, -1, static_cast<int>(view_.size()) - 1); }
     void resetPosition();
-    void setEdges(bool bof, bool eof) { bof_ = bof; eof_ = eof; }
     static int slotOf(const Field& field) { return field.slot_; }
-    void removeFromView(int position);
-    void insertIntoView(Record* record, int position);
 
     void notify(DataEvent event, Field* field = nullptr);
     // The position of the first record matching, -1 when none (linear).
@@ -274,6 +269,12 @@ private:
 
     void setState(DataSetState state);
     void beginInsert(bool atEnd);
+    void renumberView(std::size_t from = 0);
+    void removeFromView(int position);
+    void insertIntoView(std::shared_ptr<Record> record, int position);
+    // Lands the cursor on previous while it is shown, else at position
+    // clamped to the records shown; Bof and Eof stay only where true.
+    void land(const std::shared_ptr<Record>& previous, int position);
     void checkRequiredFields();
     Record* activeRecord() const;
     void computeLookup(Field& field, Record& record);
@@ -285,7 +286,8 @@ private:
     bool defaultFields_ = false;  // the data fields were made from the columns
 
     std::shared_ptr<RecordStore> store_;
-    std::vector<Record*> view_;
+    std::vector<std::shared_ptr<Record>> view_;
+    std::uint64_t viewVersion_ = 0;  // the store's version the view was derived from
     int cursor_ = -1;
     bool bof_ = true;
     bool eof_ = true;

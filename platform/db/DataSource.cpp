@@ -64,7 +64,10 @@ void DataSource::setEnabled(bool enabled) {
 
 bool DataSource::edit() {
     if (!dataSet_ || !dataSet_->active()) return false;
-    if (!dataSet_->isEditing() && autoEdit_) dataSet_->edit();
+    if (dataSet_->isEditing() || !autoEdit_) return dataSet_->isEditing();
+    // Typing into an empty data set starts a new record: there is none to edit.
+    if (dataSet_->isEmpty()) dataSet_->append();
+    else dataSet_->edit();
     return dataSet_->isEditing();
 }
 

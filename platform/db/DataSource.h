@@ -69,7 +69,8 @@ public:
     // Typing into a control of a browsing data set starts editing.
     bool autoEdit() const { return autoEdit_; }
     void setAutoEdit(bool autoEdit) { autoEdit_ = autoEdit; }
-    // Starts editing when AutoEdit allows; false when the data set stays browsing.
+    // Starts editing when AutoEdit allows (appending to an empty data
+    // set); false when the data set stays browsing.
     bool edit();
 
     const std::vector<DataLink*>& links() const { return links_; }

@@ -137,47 +137,52 @@ private:
 
 }  // namespace
 
-void MemoryProvider::addProvider(std::string name, Table table) {
-    Entry entry;
-    entry.table = std::move(table);
-    providers_[upperAscii(std::move(name))] = std::move(entry);
+MemoryProvider::MemoryProvider() : tables_(std::make_shared<Tables>()) {}
+
+MemoryProvider::MemoryProvider(std::shared_ptr<Tables> tables) : tables_(std::move(tables)) {}
+
+std::shared_ptr<MemoryProvider> MemoryProvider::newSession() const {
+    return std::shared_ptr<MemoryProvider>(new MemoryProvider(tables_));
 }
 
-MemoryProvider::Entry& MemoryProvider::entry(const std::string& provider) {
-    auto it = providers_.find(upperAscii(provider));
-    if (it == providers_.end()) throw EDatabaseError("Provider '" + provider + "' not found");
+void MemoryProvider::addProvider(std::string name, Table table) {
+    std::string key = upperAscii(std::move(name));
+    (*tables_)[key] = std::move(table);
+    queries_.erase(key);
+}
+
+MemoryProvider::Table& MemoryProvider::table(const std::string& provider) {
+    auto it = tables_->find(upperAscii(provider));
+    if (it == tables_->end()) throw EDatabaseError("Provider '" + provider + "' not found");
     return it->second;
 }
 
-MemoryProvider::Table& MemoryProvider::table(const std::string& provider) { return entry(provider).table; }
+MemoryProvider::Query& MemoryProvider::query(const std::string& provider) {
+    table(provider);  // the provider must exist
+    return queries_[upperAscii(provider)];
+}
 
 Variant MemoryProvider::dataRequest(const std::string& provider, const Variant& request) {
-    Entry& e = entry(provider);
+    Query& q = query(provider);
     const Variant& r = request.deref();
     if (!r.isArray() || r.length() != 2) throw EDatabaseError("A data request is [where, order by]");
-    e.where = r[r.lowBound()].toWide();
-    e.orderBy = r[r.lowBound() + 1].toString();
-    e.queried = false;
+    q.where = r[r.lowBound()].toWide();
+    q.orderBy = r[r.lowBound() + 1].toString();
+    q.rows.clear();
+    q.opened = false;
     return Variant();
 }
 
-void MemoryProvider::runQuery(Entry& e) {
-    std::string where = trimmedCopy(utf16ToCodePage(e.where));
-    e.cursorRows.clear();
-    e.cursor = 0;
-    e.queried = true;
+void MemoryProvider::runQuery(const Table& table, Query& q) {
+    std::string where = trimmedCopy(utf16ToCodePage(q.where));
+    q.rows.clear();
+    q.next = 0;
+    q.opened = true;
     if (where == "1=2") return;
     if (upperAscii(where) == "ALL") where.clear();
-    std::vector<Term> terms = where.empty() ? std::vector<Term>{} : parseWhere(e.table.columns, where);
-    for (std::size_t i = 0; i < e.table.rows.size(); ++i) {
-        const RowValues& row = e.table.rows[i];
-        bool match = std::all_of(terms.begin(), terms.end(), [&](const Term& t) {
-            return sameValue(row[static_cast<std::size_t>(t.column)], t.value);
-        });
-        if (match) e.cursorRows.push_back(i);
-    }
+    std::vector<Term> terms = where.empty() ? std::vector<Term>{} : parseWhere(table.columns, where);
     std::vector<std::pair<int, bool>> order;
-    std::string list = e.orderBy;
+    std::string list = q.orderBy;
     std::size_t start = 0;
     while (start < list.size()) {
         std::size_t comma = list.find(',', start);
@@ -188,38 +193,44 @@ void MemoryProvider::runQuery(Entry& e) {
             desc = true;
             item = trimmedCopy(item.substr(0, item.size() - 5));
         }
-        if (!item.empty()) order.emplace_back(columnIndex(e.table.columns, item), desc);
+        if (!item.empty()) order.emplace_back(columnIndex(table.columns, item), desc);
         start = comma + 1;
     }
-    if (!order.empty()) {
-        std::stable_sort(e.cursorRows.begin(), e.cursorRows.end(), [&](std::size_t a, std::size_t b) {
-            for (auto [column, desc] : order) {
-                int c = compareValues(e.table.rows[a][static_cast<std::size_t>(column)],
-                                      e.table.rows[b][static_cast<std::size_t>(column)]);
-                if (c != 0) return desc ? c > 0 : c < 0;
-            }
-            return false;
+    for (const RowValues& row : table.rows) {
+        bool match = std::all_of(terms.begin(), terms.end(), [&](const Term& t) {
+            return sameValue(row[static_cast<std::size_t>(t.column)], t.value);
         });
+        if (match) q.rows.push_back(row);
     }
+    if (order.empty()) return;
+    std::stable_sort(q.rows.begin(), q.rows.end(), [&](const RowValues& a, const RowValues& b) {
+        for (auto [column, desc] : order) {
+            int c = compareValues(a[static_cast<std::size_t>(column)], b[static_cast<std::size_t>(column)]);
+            if (c != 0) return desc ? c > 0 : c < 0;
+        }
+        return false;
+    });
 }
 
 DataPacket MemoryProvider::getRecords(const std::string& provider, int count, bool reset) {
-    Entry& e = entry(provider);
-    if (reset || !e.queried) runQuery(e);
+    Query& q = query(provider);
+    const Table& t = table(provider);
+    if (reset || !q.opened) runQuery(t, q);
     DataPacket packet;
-    packet.columns = e.table.columns;
-    std::size_t remaining = e.cursorRows.size() - e.cursor;
+    packet.columns = t.columns;
+    std::size_t remaining = q.rows.size() - q.next;
     std::size_t take = count < 0 ? remaining : std::min(remaining, static_cast<std::size_t>(count));
-    for (std::size_t i = 0; i < take; ++i) packet.rows.push_back(e.table.rows[e.cursorRows[e.cursor + i]]);
-    e.cursor += take;
-    packet.endOfData = e.cursor >= e.cursorRows.size();
+    auto first = q.rows.begin() + static_cast<std::ptrdiff_t>(q.next);
+    packet.rows.assign(first, first + static_cast<std::ptrdiff_t>(take));
+    q.next += take;
+    packet.endOfData = q.next >= q.rows.size();
     ++packetsServed_;
     return packet;
 }
 
 ApplyResult MemoryProvider::applyUpdates(const std::string& provider, const Delta& delta, int maxErrors) {
-    Entry& e = entry(provider);
-    Resolution resolution(e.table);
+    Table& t = table(provider);
+    Resolution resolution(t);
     ApplyResult result;
     for (std::size_t i = 0; i < delta.rows.size(); ++i) {
         const DeltaRow& d = delta.rows[i];
@@ -234,7 +245,7 @@ ApplyResult MemoryProvider::applyUpdates(const std::string& provider, const Delt
             return result;
         }
     }
-    e.table.rows = resolution.takeRows();
+    t.rows = resolution.takeRows();
     return result;
 }
 

@@ -282,27 +282,10 @@ TEST_F(ClientDataSetTest, LocateFollowsChangesAfterTheIndexIsBuilt) {
     EXPECT_TRUE(cds.lookup("MB001", Variant("none"), "MB004").isNull());
 }
 
-// A master whose rows hold their detail rows in a nested column.
-DataPacket nestedPacket() {
-    ColumnDef detail{"DETAIL", FieldType::DataSet, 0, 0, 0, 0,
-                     {ColumnDef{"LINE", FieldType::Integer, 0, 0, 0, cfKey, {}},
-                      ColumnDef{"TEXT", FieldType::String, 10, 0, 0, 0, {}}}};
-    DataPacket packet;
-    packet.columns = {ColumnDef{"ID", FieldType::String, 4, 0, 0, cfKey, {}}, detail};
-    auto lines = [](std::initializer_list<int> numbers) {
-        std::vector<Variant> rows;
-        for (int n : numbers) rows.push_back(Variant::arrayOf({Variant(n), Variant(u"line" + std::u16string(1, char16_t(u'0' + n)))}));
-        return Variant::arrayOf(rows);
-    };
-    packet.rows = {{Variant(u"A"), lines({1, 2})}, {Variant(u"B"), lines({})}, {Variant(u"C"), lines({1, 2, 3})}};
-    packet.endOfData = true;
-    return packet;
-}
-
 TEST(NestedDataSetTest, DetailRowsGoWithTheirParent) {
     ClientDataSet master("cdsMain");
     ClientDataSet detail("cdsBody1");
-    master.setData(nestedPacket());
+    master.setData(test::nestedPacket());
     detail.setDataSetField(&master.fieldByName("DETAIL"));
     detail.open();
     EXPECT_EQ(detail.recordCount(), 2);
@@ -345,7 +328,7 @@ TEST(NestedDataSetTest, DetailRowsGoWithTheirParent) {
 
 TEST(NestedDataSetTest, MasterRecordIsNeededToInsertNestedRows) {
     ClientDataSet master("cdsMain");
-    DataPacket packet = nestedPacket();
+    DataPacket packet = test::nestedPacket();
     packet.rows.clear();
     master.setData(packet);
     ClientDataSet detail("cdsBody1");
@@ -449,7 +432,7 @@ namespace {
 
 TEST(NestedDataSetTest, NestedRowsTravelEncodedAndComeBackApplied) {
     auto provider = std::make_shared<MemoryProvider>();
-    DataPacket packet = nestedPacket();
+    DataPacket packet = test::nestedPacket();
     provider->addProvider("pvdBody", MemoryProvider::Table{packet.columns, packet.rows});
     ClientDataSet master("cdsMain");
     master.setRemoteServer(std::make_shared<ProviderDispatch>(provider));

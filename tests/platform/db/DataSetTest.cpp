@@ -109,8 +109,13 @@ TEST_F(DataSetTest, NavigationEdges) {
     EXPECT_TRUE(cds.bof() && cds.eof());
     EXPECT_EQ(cds.recNo(), 0);
     EXPECT_THROW(cds.deleteRecord(), EDatabaseError);
-    cds.edit();  // an empty data set inserts instead
-    EXPECT_EQ(cds.state(), DataSetState::Insert);
+    try {
+        cds.edit();  // no record to edit
+        ADD_FAILURE() << "Edit on an empty data set went on";
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "cdsMain: Cannot edit: the dataset has no current record");
+    }
+    EXPECT_EQ(cds.state(), DataSetState::Browse);
 }
 
 TEST_F(DataSetTest, EventsRunInOrder) {

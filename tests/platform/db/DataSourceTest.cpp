@@ -56,6 +56,16 @@ TEST_F(DataSourceTest, PendingTextIsWrittenBeforeThePost) {
     EXPECT_EQ(cds.changeCount(), 1);
 }
 
+TEST_F(DataSourceTest, TypingIntoAnEmptyDataSetAppendsARecord) {
+    cds.setData(test::resourcePacket(0));
+    link.setPendingText("12");
+    EXPECT_EQ(cds.state(), DataSetState::Insert);
+    cds.fieldByName("MB001").setAsString("R01");
+    cds.post();
+    EXPECT_EQ(cds.recordCount(), 1);
+    EXPECT_EQ(cds.fieldByName("MB004").asFloat(), 12);
+}
+
 TEST_F(DataSourceTest, RefusedPendingTextStopsThePostAndStaysPending) {
     cds.fieldByName("MB004").OnValidate = [](Field& f) {
         if (f.asInteger() < 0) throw EAbort();

@@ -25,4 +25,8 @@ void openOn(ClientDataSet& cds, const std::shared_ptr<MemoryProvider>& provider,
 
 std::u16string wide(std::string_view gbk);
 
+// Masters A, B, C whose rows hold detail rows (LINE, TEXT) in the nested
+// column DETAIL: two, none and three lines.
+DataPacket nestedPacket();
+
 }  // namespace corvane::test

@@ -1,47 +1,45 @@
-// The saving tests against the in-memory provider, directly and behind the
-// encoded members of the server object.
+// The saving and model tests against the in-memory provider, directly and
+// behind the encoded members of the server object.
 
-#include <cstdio>
-
+#include "DataSetModelTest.h"
 #include "SavingTest.h"
-#include "platform/core/CodePage.h"
 #include "platform/db/DispatchProvider.h"
 #include "platform/db/MemoryProvider.h"
 
 namespace corvane::test {
 namespace {
 
-// The server's demo resources in small: the same keys, factories and FLAG.
-MemoryProvider::Table demoResources(int rows) {
-    const char* const factories[] = {"F01", "F02", "F03"};
-    MemoryProvider::Table table;
-    table.columns = {
-        ColumnDef{"MB001", FieldType::String, 10, 0, 0, cfKey | cfRequired, {}},
-        ColumnDef{"MB002", FieldType::String, 20, 0, 0, 0, {}},
-        ColumnDef{"MB003", FieldType::String, 6, 0, 0, 0, {}},
-        ColumnDef{"MB004", FieldType::Float, 0, 0, 0, 0, {}},
-        ColumnDef{"FLAG", FieldType::Float, 0, 0, 0, 0, {}},
-    };
-    for (int n = 1; n <= rows; ++n) {
-        char key[16];
-        std::snprintf(key, sizeof key, "R%03d", n);
-        table.rows.push_back(RowValues{Variant(codePageToUtf16(key)), Variant(codePageToUtf16("资源" + std::to_string(n))),
-                                       Variant(codePageToUtf16(factories[n % 3])), Variant(8.0 + n % 17), Variant(1.0)});
-    }
-    return table;
-}
-
 class MemoryBackend : public SavingBackend {
 public:
-    explicit MemoryBackend(bool encoded) : encoded_(encoded) { provider_->addProvider("pvdMain", demoResources(30)); }
+    explicit MemoryBackend(bool encoded) : encoded_(encoded) { provider_->addProvider("pvdMain", baselineTable()); }
     void connect(ClientDataSet& cds) override {
-        if (encoded_) cds.setRemoteServer(std::make_shared<ProviderDispatch>(provider_));
-        else cds.setProviderConnection(provider_);
+        std::shared_ptr<MemoryProvider> session = provider_->newSession();
+        if (encoded_) cds.setRemoteServer(std::make_shared<ProviderDispatch>(session));
+        else cds.setProviderConnection(session);
         cds.setProviderName("pvdMain");
     }
 
 private:
     std::shared_ptr<MemoryProvider> provider_ = std::make_shared<MemoryProvider>();
+    bool encoded_;
+};
+
+// The model test's users each on a connection of their own to one set of tables.
+class MemoryModelBackend : public ModelBackend {
+public:
+    explicit MemoryModelBackend(bool encoded) : encoded_(encoded) { tables_->addProvider("pvdMain", baselineTable()); }
+    void connect(ClientDataSet& cds, User user) override {
+        std::shared_ptr<MemoryProvider>& session = sessions_[static_cast<std::size_t>(user)];
+        if (!session) session = tables_->newSession();
+        if (encoded_) cds.setRemoteServer(std::make_shared<ProviderDispatch>(session));
+        else cds.setProviderConnection(session);
+        cds.setProviderName("pvdMain");
+    }
+    void restoreBaseline() override { tables_->table("pvdMain").rows = baselineTable().rows; }
+
+private:
+    std::shared_ptr<MemoryProvider> tables_ = std::make_shared<MemoryProvider>();
+    std::shared_ptr<MemoryProvider> sessions_[3];
     bool encoded_;
 };
 
@@ -51,5 +49,11 @@ const BackendMaker kMemoryEncoded{"MemoryEncoded", [] { return std::make_unique<
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Providers, SavingTest, ::testing::Values(kMemory, kMemoryEncoded), backendName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Providers, DataSetModelTest,
+    ::testing::Values(ModelBackendMaker{"Memory", [] { return std::make_unique<MemoryModelBackend>(false); }, 150},
+                      ModelBackendMaker{"MemoryEncoded", [] { return std::make_unique<MemoryModelBackend>(true); }, 30}),
+    modelBackendName);
 
 }  // namespace corvane::test

@@ -1,5 +1,6 @@
 #include "ServerBackend.h"
 
+#include "DataSetModelTest.h"
 #include "platform/com/RemoteDispatch.h"
 #include "platform/core/Exceptions.h"
 #include "tests/appserver/TestClient.h"
@@ -19,6 +20,13 @@ void ServerBackend::connect(ClientDataSet& cds) {
     cds.setProviderName("pvdMain");
 }
 
+void ServerModelBackend::connect(ClientDataSet& cds, User user) {
+    DispatchRef& server = users_[static_cast<std::size_t>(user)];
+    if (!server) server = server_.login();
+    cds.setRemoteServer(server);
+    cds.setProviderName("pvdMain");
+}
+
 namespace {
 
 const BackendMaker kAppServer{"AppServer", [] { return std::make_unique<ServerBackend>(); }};
@@ -26,5 +34,10 @@ const BackendMaker kAppServer{"AppServer", [] { return std::make_unique<ServerBa
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Providers, SavingTest, ::testing::Values(kAppServer), backendName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Providers, DataSetModelTest,
+    ::testing::Values(ModelBackendMaker{"AppServer", [] { return std::make_unique<ServerModelBackend>(); }, 12}),
+    modelBackendName);
 
 }  // namespace corvane::test

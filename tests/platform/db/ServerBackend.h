@@ -3,6 +3,7 @@
 // The real application server as a child process on a loopback port of its
 // own, with a fresh demo database.
 
+#include "ModelRunner.h"
 #include "SavingTest.h"
 #include "platform/core/Dispatch.h"
 #include "tests/appserver/ServerProcess.h"
@@ -20,6 +21,17 @@ public:
 private:
     TempDir dir_;
     ServerProcess server_;
+};
+
+// The model test's users, each logged in once on a connection of their own.
+class ServerModelBackend : public ModelBackend {
+public:
+    void connect(ClientDataSet& cds, User user) override;
+    void restoreBaseline() override { restoreThroughClient(*this); }
+
+private:
+    ServerBackend server_;
+    DispatchRef users_[3];
 };
 
 }  // namespace corvane::test
