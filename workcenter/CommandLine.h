@@ -22,7 +22,7 @@ struct Settings {
     std::string moduleFolder;        // where <PROGRAM>C.so files are; default: next to the executable
     std::string language;            // CHS, CHT or ENG; default from the client profile, else CHS
     int textCodePage = 936;          // the programs' texts: 950 for a BIG5 interface
-    std::string dataFolder;          // holds messages/; default: the build's data folder
+    std::string dataFolder;          // holds messages/ and Glyphs/; default: the build's data folder
     std::string serverAddress;       // the application server: --server, else the profile
     int serverPort = 0;              // 0: not given on the command line
     bool noServer = false;           // --no-server: run without the host's services

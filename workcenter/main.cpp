@@ -15,6 +15,7 @@
 #include "platform/core/CodePage.h"
 #include "platform/os/FileSystem.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/PictureFolder.h"
 #include "workcenter/CommandLine.h"
 #include "workcenter/HostProfile.h"
 #include "workcenter/ScriptRunner.h"
@@ -55,6 +56,11 @@ bool completeSettings(Settings& settings, std::string& error) {
 }
 
 void print(const std::string& line) { std::cout << line << '\n' << std::flush; }
+
+// The glyph library the programs' buttons take their pictures from by number.
+corvane::ui::PictureFolder glyphLibrary(const Settings& settings) {
+    return corvane::ui::PictureFolder(settings.dataFolder + "/Glyphs");
+}
 
 #ifdef CORVANE_WITH_QT
 // The lookup window's pick list for people: a real list in a dialog.
@@ -103,6 +109,8 @@ int runScript(const Settings& settings) {
     // The programs' forms belong to the host's application object, headless
     // until a screenshot asks for them to be drawn.
     corvane::ui::Application application;
+    const corvane::ui::PictureFolder glyphs = glyphLibrary(settings);
+    application.setPictureStore(&glyphs);
     application.setDialogService(&runner.dialogs());
     runner.workCenter().setApplication(&application);
 #ifdef CORVANE_WITH_QT
@@ -141,6 +149,8 @@ int runWindows(const Settings& settings) {
         return 2;
     }
     corvane::ui::Application application;
+    const corvane::ui::PictureFolder glyphs = glyphLibrary(settings);
+    application.setPictureStore(&glyphs);
     corvane::qt::QtSession session(application, false);
     application.setDialogService(&session.dialogs());
     bool failed = false;

@@ -41,6 +41,11 @@ void Component::destroyOwned() {
     }
 }
 
+void Component::loadedWithOwned() {
+    for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->loadedWithOwned();
+    loaded();
+}
+
 void Component::setName(std::string name) {
     if (name_ == name) return;
     name_ = std::move(name);

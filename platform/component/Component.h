@@ -120,6 +120,13 @@ public:
     // Handles a message posted to this component (see Application).
     virtual void dispatchMessage(Message& message) { (void)message; }
 
+    // Called once the form or data module holding the component has been
+    // built, before its OnCreate: what needs its application (pictures by
+    // number) is finished here. Use loadedWithOwned to tell a whole tree.
+    virtual void loaded() {}
+    // loaded() for this component and, first, for everything it owns.
+    void loadedWithOwned();
+
     void setObserver(ComponentObserver* observer) { observer_ = observer; }
     ComponentObserver* observer() const { return observer_; }
 

@@ -130,11 +130,17 @@ std::string FieldDataLink::fieldText(bool editing) const {
 }
 
 void FieldDataLink::setPendingText(std::string text) {
+    setPendingWrite(nullptr);
+    pendingText_ = std::move(text);
+}
+
+void FieldDataLink::setPendingWrite(std::function<void(Field&)> write) {
     DataSet* ds = dataSet();
     if (!ds || !ds->active()) throw EDatabaseError("No open dataset for field '" + fieldName_ + "'");
     if (!ds->isEditing() && !dataSource()->edit())
         throw EDatabaseError(ds->name() + ": Dataset not in edit or insert mode");
-    pendingText_ = std::move(text);
+    pendingText_.clear();
+    pendingWrite_ = std::move(write);
     modified_ = true;
 }
 
@@ -147,13 +153,15 @@ void FieldDataLink::updateRecord() {
     }
     updating_ = true;
     try {
-        f->setText(pendingText_);
+        if (pendingWrite_) pendingWrite_(*f);
+        else f->setText(pendingText_);
     } catch (...) {
         updating_ = false;
         throw;
     }
     updating_ = false;
     modified_ = false;
+    pendingWrite_ = nullptr;
     refresh();
 }
 

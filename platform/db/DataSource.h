@@ -110,6 +110,9 @@ public:
     // The control's input: the user typed text; it is written to the
     // field when the control is left (updateRecord) or before a post.
     void setPendingText(std::string text);
+    // The control's input as a value it writes itself (a check box's state
+    // clears the field or writes a flag), pending like typed text.
+    void setPendingWrite(std::function<void(Field&)> write);
     bool modified() const { return modified_; }
     const std::string& pendingText() const { return pendingText_; }
     // Writes the pending text to the field now (as when the user leaves
@@ -137,6 +140,7 @@ private:
 
     std::string fieldName_;
     std::string pendingText_;
+    std::function<void(Field&)> pendingWrite_;
     bool modified_ = false;
     bool updating_ = false;
 };

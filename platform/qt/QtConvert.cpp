@@ -1,6 +1,7 @@
 #include "platform/qt/QtConvert.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <QImage>
 
@@ -19,14 +20,33 @@ QFont fontOf(const ui::Font& f) {
     return font;
 }
 
-QPixmap pixmapOf(const ui::Picture& picture, int slices) {
-    if (picture.isEmpty()) return {};
-    QImage image(picture.width, picture.height, QImage::Format_ARGB32);
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x)
-            image.setPixel(x, y, picture.argb[static_cast<std::size_t>(y * picture.width + x)]);
+namespace {
+
+QImage sliceOf(const ui::Picture& picture, int slices, int slice, bool cornerTransparent) {
     const int width = picture.width / std::max(1, slices);
-    return QPixmap::fromImage(image.copy(0, 0, width, picture.height));
+    const int left = std::clamp(slice, 0, std::max(1, slices) - 1) * width;
+    // Each image's own bottom left pixel: a generated disabled image has
+    // the button face there.
+    const std::uint32_t transparent = picture.argb[static_cast<std::size_t>((picture.height - 1) * picture.width + left)];
+    QImage image(width, picture.height, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t pixel = picture.argb[static_cast<std::size_t>(y * picture.width + left + x)];
+            image.setPixel(x, y, cornerTransparent && pixel == transparent ? 0u : pixel);
+        }
+    return image;
+}
+
+}  // namespace
+
+QPixmap pixmapOf(const ui::Picture& picture, int slices, int slice) {
+    if (picture.isEmpty()) return {};
+    return QPixmap::fromImage(sliceOf(picture, slices, slice, false));
+}
+
+QPixmap glyphPixmapOf(const ui::Picture& picture, int slices, int slice) {
+    if (picture.isEmpty()) return {};
+    return QPixmap::fromImage(sliceOf(picture, slices, slice, true));
 }
 
 QString menuText(const ui::MenuItem& item) {

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "platform/ui/ComponentModel.h"
+#include "platform/ui/Graphics.h"
 
 namespace corvane::ui {
 
@@ -25,22 +26,6 @@ public:
     virtual ~FormPresenter() = default;
     virtual void formShown(Form& form) = 0;
     virtual void formHidden(Form& form) = 0;
-};
-
-// Numbered pictures of speed buttons, from the host's picture store.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> argb;  // row by row
-    bool isEmpty() const { return width <= 0 || height <= 0; }
-};
-
-class PictureStore {
-public:
-    virtual ~PictureStore() = default;
-    virtual int maxPictureId() const = 0;
-    // False when the picture cannot be read.
-    virtual bool loadPicture(int id, Picture& picture) const = 0;
 };
 
 class Application : public Component {

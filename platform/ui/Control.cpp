@@ -1,6 +1,7 @@
 #include "platform/ui/Control.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/ui/Form.h"
 #include "platform/ui/Menu.h"
@@ -49,6 +50,44 @@ void Font::assign(const Font& other) {
 }
 void Font::fontChanged() {
     if (host_) host_->fontChanged();
+}
+
+namespace {
+// Pixels of a font's character height: points at 96 dots per inch.
+int pixelHeight(const Font& font) { return (std::max(1, font.size()) * 96 + 36) / 72; }
+}  // namespace
+
+int textWidth(const std::string& text, const Font& font) {
+    const int em = pixelHeight(font);
+    int width = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x81 && i + 1 < text.size()) {
+            width += em;
+            ++i;
+        } else {
+            width += em / 2;
+        }
+    }
+    return width;
+}
+
+int textHeight(const Font& font) { return pixelHeight(font) + 1; }
+
+bool isAccelerator(char key, const std::string& caption) {
+    for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (static_cast<unsigned char>(caption[i]) >= 0x81) {
+            ++i;  // the trail byte of a double-byte character is never a '&'
+            continue;
+        }
+        if (caption[i] != '&') continue;
+        if (caption[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return std::toupper(static_cast<unsigned char>(caption[i + 1])) == std::toupper(static_cast<unsigned char>(key));
+    }
+    return false;
 }
 
 CORVANE_DEFINE_CLASS(Control, "TControl", Component,
@@ -110,6 +149,7 @@ void Control::setParent(Control* parent) {
         if (align_ != Align::alNone) parent_->realign();
     }
     changed();
+    controlChanged(ControlChange::Parent);
 }
 
 Form* Control::parentForm() const {
@@ -126,6 +166,7 @@ void Control::setBounds(int left, int top, int width, int height) {
     changed();
     if (resized) realign();
     if (parent_ && align_ != Align::alNone) parent_->realign();
+    controlChanged(ControlChange::Bounds);
 }
 
 void Control::setAlign(Align align) {
@@ -145,6 +186,7 @@ void Control::realign() {
         c->bounds_ = r;
         c->changed();
         c->realign();
+        c->controlChanged(ControlChange::Bounds);
     };
     for (Align pass : {Align::alTop, Align::alBottom, Align::alLeft, Align::alRight, Align::alClient})
         for (Control* c : controls_) {
@@ -166,12 +208,14 @@ void Control::setVisible(bool visible) {
     visible_ = visible;
     changed();
     if (parent_ && align_ != Align::alNone) parent_->realign();
+    controlChanged(ControlChange::Visible);
 }
 
 void Control::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
     changed();
+    controlChanged(ControlChange::Enabled);
 }
 
 bool Control::isShowing() const { return visible_ && parent_ && parent_->isShowing(); }
@@ -206,6 +250,7 @@ void Control::setCaption(const std::string& caption) {
     if (caption_ == caption) return;
     caption_ = caption;
     changed();
+    controlChanged(ControlChange::Text);
     OnChange(this);
 }
 

@@ -50,6 +50,10 @@ enum FontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeO
 // Where a control docks inside its parent.
 enum class Align { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
+// What changed about a control: attached controls follow its parent,
+// bounds, visibility and enabled state; a sized label its text and font.
+enum class ControlChange { Parent, Bounds, Visible, Enabled, Text, Font };
+
 struct Rect {
     int left = 0, top = 0, width = 0, height = 0;
     friend bool operator==(const Rect&, const Rect&) = default;
@@ -86,6 +90,16 @@ private:
 using NotifyEvent = Event<void(Component* sender)>;
 using KeyEvent = Event<void(Component* sender, int& key, unsigned shift)>;
 using KeyPressEvent = Event<void(Component* sender, char& key)>;
+
+// The size of a single line of GBK text in the font, as the forms' fonts
+// measure: an ASCII character is half the font's pixel height wide, a
+// double-byte character the full height; the line is one pixel higher.
+int textWidth(const std::string& text, const Font& font);
+int textHeight(const Font& font);
+
+// True when key is the caption's accelerator: the character after a
+// single '&' ("&&" is an ampersand), compared without regard to case.
+bool isAccelerator(char key, const std::string& caption);
 
 class Control : public Component {
     CORVANE_COMPONENT()
@@ -179,6 +193,9 @@ public:
     virtual void doExit() { OnExit(this); }
     // The bound field's value or the data set's state changed.
     virtual void dataChanged() { changed(); }
+    // Alt and a character: true when the character is this control's
+    // accelerator and the control acted on it.
+    virtual bool dialogChar(char key) { (void)key; return false; }
 
     NotifyEvent OnClick, OnDblClick, OnEnter, OnExit, OnChange;
     KeyEvent OnKeyDown, OnKeyUp;
@@ -186,7 +203,14 @@ public:
 
 protected:
     void beforeDestruction() override;
-    void fontChanged() { changed(); }
+    void fontChanged() {
+        changed();
+        controlChanged(ControlChange::Font);
+    }
+    // Called after one of the control's own properties above changed; a
+    // control with attached ones (a caption label, a lookup button) moves
+    // them along.
+    virtual void controlChanged(ControlChange change) { (void)change; }
     friend class Font;
 
 private:

@@ -36,6 +36,7 @@ Form::~Form() { destroyOwned(); }
 void Form::doCreate() {
     if (created_) return;
     created_ = true;
+    for (int i = 0; i < componentCount(); ++i) component(i)->loadedWithOwned();
     OnCreate(this);
 }
 
@@ -168,12 +169,25 @@ bool Form::menuShortCut(int key, unsigned shift) {
     return false;
 }
 
+namespace {
+// Offers an accelerator to the showing, enabled controls below parent.
+bool offerDialogChar(Control& parent, char key) {
+    for (Control* child : parent.controls()) {
+        if (!child->isShowing() || !child->isEffectivelyEnabled()) continue;
+        if (child->dialogChar(key) || offerDialogChar(*child, key)) return true;
+    }
+    return false;
+}
+}  // namespace
+
 bool Form::dispatchKeyDown(int key, unsigned shift) {
     if (keyPreview_) {
         OnKeyDown(this, key, shift);
         if (key == 0) return true;
     }
     if (menuShortCut(key, shift)) return true;
+    if ((shift & ssAlt) && !(shift & ssCtrl) && key >= '0' && key <= 'Z' && offerDialogChar(*this, static_cast<char>(key)))
+        return true;
     Control* target = activeControl();
     if (target) {
         target->keyDown(key, shift);

@@ -33,7 +33,8 @@ public:
 
     Application* application() const { return application_.get(); }
     void setApplication(Application* application) { application_ = application; }
-    // Runs OnCreate once; Application::createForm calls it.
+    // Tells what the form owns that it is loaded, then runs OnCreate;
+    // once. Application::createForm calls it.
     void doCreate();
 
     bool isShowing() const override { return visible(); }
@@ -67,8 +68,9 @@ public:
     void selectFirst();
 
     // Keys as the window receives them: the form first when it previews
-    // keys, then menu shortcuts (a disabled item never fires), then the
-    // focused control. Returns true when something took the key.
+    // keys, then menu shortcuts (a disabled item never fires), then Alt and
+    // a character to the shown, enabled control whose accelerator it is,
+    // then the focused control. Returns true when something took the key.
     bool dispatchKeyDown(int key, unsigned shift);
     bool dispatchKeyPress(char key);
 

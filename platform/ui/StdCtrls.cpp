@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/core/AsciiText.h"
-#include "platform/ui/DialogService.h"
 #include "platform/ui/Form.h"
 
 namespace corvane::ui {
@@ -22,7 +21,22 @@ CORVANE_DEFINE_CLASS(Label, "TLabel", Control,
     p.str("Caption", &Label::caption, &Label::setCaption)
         .object("FocusControl", &Label::focusControlObject, &Label::setFocusControlObject)
         .enumeration("Alignment", kAlignments, &Label::alignment, &Label::setAlignment)
-        .boolean("Transparent", &Label::transparent, &Label::setTransparent))
+        .boolean("Transparent", &Label::transparent, &Label::setTransparent)
+        .boolean("AutoSize", &Label::autoSize, &Label::setAutoSize))
+
+void Label::setAutoSize(bool a) {
+    if (autoSize_ == a) return;
+    autoSize_ = a;
+    fitCaption();
+}
+
+void Label::controlChanged(ControlChange change) {
+    if (change == ControlChange::Text || change == ControlChange::Font) fitCaption();
+}
+
+void Label::fitCaption() {
+    if (autoSize_) setBounds(left(), top(), textWidth(caption(), font()), textHeight(font()));
+}
 
 CORVANE_DEFINE_CLASS(DBText, "TDBText", Label, CORVANE_DATA_PROPS(DBText))
 
@@ -42,7 +56,27 @@ std::vector<std::string> splitValues(const std::string& list) {
         start = end + 1;
     }
 }
-// Puts the control's data set into editing; false when it stays browsing.
+// Lines as the published "Items" hold them, each ended by CR LF.
+std::string joinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) text += line + "\r\n";
+    return text;
+}
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+}  // namespace
+
 bool startEditing(Control& control) {
     DataSource* source = control.dataSource();
     Field* field = control.field();
@@ -50,39 +84,6 @@ bool startEditing(Control& control) {
     DataSet* ds = source->dataSet();
     if (ds->isEditing()) return true;
     return source->edit();
-}
-}  // namespace
-
-CORVANE_DEFINE_CLASS(DBLabel, "TDBLabel", Label,
-    p.object("FocusControl", &DBLabel::focusControlObject, &DBLabel::setFocusControlObject)
-        .boolean("AutoAlign", &DBLabel::autoAlign, &DBLabel::setAutoAlign)
-        .boolean("AutoCaption", &DBLabel::autoCaption, &DBLabel::setAutoCaption)
-        .integer("Gap", &DBLabel::gap, &DBLabel::setGap)
-        .enumeration("Pos", {"psTop", "psLeft", "psRight", "psBottom"}, &DBLabel::pos, &DBLabel::setPos))
-
-DBLabel::DBLabel() { setCaption("挂靠标签"); }
-
-void DBLabel::setFocusControl(Control* control) {
-    if (control == focusControl()) return;
-    if (control && parent())
-        for (Control* sibling : parent()->controls())
-            if (sibling != this && sibling->isA("TDBLabel") && static_cast<DBLabel*>(sibling)->focusControl() == control)
-                throw EInvalidOperation("不能同时有两个 DBLabel 指到同一个 Control.");
-    Label::setFocusControlObject(control);
-    align();
-}
-
-void DBLabel::align() {
-    Control* c = focusControl();
-    if (!autoAlign_ || !c) return;
-    const int h = height(), w = width();
-    auto besideTop = [&] { return h == c->height() ? c->top() : std::max(0, c->top() + (c->height() - h) / 2); };
-    switch (pos_) {
-    case LabelPos::psTop: setBounds(c->left(), std::max(0, c->top() - h - gap_), w, h); break;
-    case LabelPos::psBottom: setBounds(c->left(), std::max(0, c->top() + c->height() + gap_), w, h); break;
-    case LabelPos::psLeft: setBounds(c->left() - w - gap_, besideTop(), w, h); break;
-    case LabelPos::psRight: setBounds(std::max(0, c->left() + c->width() + gap_), besideTop(), w, h); break;
-    }
 }
 
 CORVANE_DEFINE_CLASS(Edit, "TEdit", Control,
@@ -151,25 +152,9 @@ void ComboBox::setItems(std::vector<std::string> items) {
     changed();
 }
 
-std::string ComboBox::itemsText() const {
-    std::string text;
-    for (const auto& item : items_) text += item + "\r\n";
-    return text;
-}
+std::string ComboBox::itemsText() const { return joinLines(items_); }
 
-void ComboBox::setItemsText(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    setItems(std::move(lines));
-}
+void ComboBox::setItemsText(const std::string& text) { setItems(splitLines(text)); }
 
 void ComboBox::setItemIndex(int index) {
     if (index < -1 || index >= static_cast<int>(items_.size())) index = -1;
@@ -210,11 +195,23 @@ void DBComboBox::dataChanged() {
 
 static const std::vector<std::string> kCheckStates{"cbUnchecked", "cbChecked", "cbGrayed"};
 
+static const std::vector<std::string> kLeftRight{"taLeftJustify", "taRightJustify"};
+
 CORVANE_DEFINE_CLASS(CheckBox, "TCheckBox", Control,
     p.str("Caption", &CheckBox::caption, &CheckBox::setCaption)
         .boolean("Checked", &CheckBox::checked, &CheckBox::setChecked)
         .enumeration("State", kCheckStates, &CheckBox::state, &CheckBox::setState)
-        .boolean("AllowGrayed", &CheckBox::allowGrayed, &CheckBox::setAllowGrayed))
+        .boolean("AllowGrayed", &CheckBox::allowGrayed, &CheckBox::setAllowGrayed)
+        .enumeration("Alignment", kLeftRight, &CheckBox::alignment, &CheckBox::setAlignment))
+
+CheckState nextCheckState(CheckState state, bool allowGrayed) {
+    switch (state) {
+    case CheckState::cbUnchecked: return allowGrayed ? CheckState::cbGrayed : CheckState::cbChecked;
+    case CheckState::cbChecked: return CheckState::cbUnchecked;
+    case CheckState::cbGrayed: break;
+    }
+    return CheckState::cbChecked;
+}
 
 void CheckBox::setState(CheckState s) {
     if (state_ == s) return;
@@ -222,13 +219,35 @@ void CheckBox::setState(CheckState s) {
     changed();
 }
 
+void CheckBox::setAlignment(Alignment a) {
+    if (a == Alignment::taCenter || alignment_ == a) return;
+    alignment_ = a;
+    changed();
+}
+
 void CheckBox::click() {
-    switch (state_) {
-    case CheckState::cbUnchecked: setState(allowGrayed_ ? CheckState::cbGrayed : CheckState::cbChecked); break;
-    case CheckState::cbChecked: setState(CheckState::cbUnchecked); break;
-    case CheckState::cbGrayed: setState(CheckState::cbChecked); break;
-    }
+    setState(nextCheckState(state_, allowGrayed_));
     Control::click();
+}
+
+CheckState checkStateOfField(const Field* field, const std::string& valuesChecked,
+                             const std::string& valuesUnchecked) {
+    if (!field || field->isNull()) return CheckState::cbUnchecked;
+    if (field->dataType() == FieldType::Boolean)
+        return field->asBoolean() ? CheckState::cbChecked : CheckState::cbUnchecked;
+    const std::string text = field->text();
+    for (const auto& v : splitValues(valuesChecked))
+        if (equalsIgnoringAsciiCase(v, text)) return CheckState::cbChecked;
+    for (const auto& v : splitValues(valuesUnchecked))
+        if (equalsIgnoringAsciiCase(v, text)) return CheckState::cbUnchecked;
+    return CheckState::cbGrayed;
+}
+
+void writeCheckState(Field& field, CheckState state, const std::string& valuesChecked,
+                     const std::string& valuesUnchecked) {
+    if (state == CheckState::cbGrayed) field.clear();
+    else if (field.dataType() == FieldType::Boolean) field.setAsBoolean(state == CheckState::cbChecked);
+    else field.setText(splitValues(state == CheckState::cbChecked ? valuesChecked : valuesUnchecked).front());
 }
 
 CORVANE_DEFINE_CLASS(DBCheckBox, "TDBCheckBox", CheckBox,
@@ -237,43 +256,27 @@ CORVANE_DEFINE_CLASS(DBCheckBox, "TDBCheckBox", CheckBox,
         .str("ValueChecked", &DBCheckBox::valueChecked, &DBCheckBox::setValueChecked)
         .str("ValueUnchecked", &DBCheckBox::valueUnchecked, &DBCheckBox::setValueUnchecked))
 
-void DBCheckBox::dataChanged() {
-    Field* f = field();
-    CheckState state = CheckState::cbUnchecked;
-    if (f && !f->isNull()) {
-        if (f->dataType() == FieldType::Boolean) {
-            state = f->asBoolean() ? CheckState::cbChecked : CheckState::cbUnchecked;
-        } else {
-            const std::string text = f->text();
-            state = CheckState::cbGrayed;
-            for (const auto& v : splitValues(valueChecked_))
-                if (equalsIgnoringAsciiCase(v, text)) state = CheckState::cbChecked;
-            if (state == CheckState::cbGrayed)
-                for (const auto& v : splitValues(valueUnchecked_))
-                    if (equalsIgnoringAsciiCase(v, text)) state = CheckState::cbUnchecked;
-        }
-    }
-    setState(state);
-}
+void DBCheckBox::dataChanged() { setState(checkStateOfField(field(), valueChecked_, valueUnchecked_)); }
 
 void DBCheckBox::click() {
     if (!dataLink() || !dataLink()->dataSource()) return CheckBox::click();
     if (!isEffectivelyEnabled() || !startEditing(*this)) return;
-    Field* f = field();
-    CheckState next = state() == CheckState::cbChecked
-                          ? CheckState::cbUnchecked
-                          : (state() == CheckState::cbUnchecked && allowGrayed() ? CheckState::cbGrayed
-                                                                                   : CheckState::cbChecked);
-    if (next == CheckState::cbGrayed) f->clear();
-    else if (f->dataType() == FieldType::Boolean) f->setAsBoolean(next == CheckState::cbChecked);
-    else f->setText(splitValues(next == CheckState::cbChecked ? valueChecked_ : valueUnchecked_).front());
+    const CheckState next = nextCheckState(state(), allowGrayed());
+    writeCheckState(*field(), next, valueChecked_, valueUnchecked_);
     setState(next);
     OnClick(this);
 }
 
 CORVANE_DEFINE_CLASS(RadioButton, "TRadioButton", Control,
     p.str("Caption", &RadioButton::caption, &RadioButton::setCaption)
-        .boolean("Checked", &RadioButton::checked, &RadioButton::setChecked))
+        .boolean("Checked", &RadioButton::checked, &RadioButton::setChecked)
+        .enumeration("Alignment", kLeftRight, &RadioButton::alignment, &RadioButton::setAlignment))
+
+void RadioButton::setAlignment(Alignment a) {
+    if (a == Alignment::taCenter || alignment_ == a) return;
+    alignment_ = a;
+    changed();
+}
 
 void RadioButton::setChecked(bool checked) {
     if (checked_ == checked) return;
@@ -328,6 +331,82 @@ void DBRadioGroup::pick(int index) {
     setItemIndex(index);
 }
 
+CORVANE_DEFINE_CLASS(ListBox, "TListBox", Control,
+    p.str("Items", &ListBox::itemsText, &ListBox::setItemsText)
+        .integer("ItemIndex", &ListBox::itemIndex, &ListBox::setItemIndex)
+        .integer("ItemHeight", &ListBox::itemHeight, &ListBox::setItemHeight)
+        .integer("TopIndex", &ListBox::topIndex, &ListBox::setTopIndex)
+        .enumeration("Style", {"lbStandard", "lbOwnerDrawFixed"}, &ListBox::style, &ListBox::setStyle))
+
+void ListBox::setItems(std::vector<std::string> items) {
+    items_ = std::move(items);
+    itemIndex_ = -1;
+    topIndex_ = 0;
+    changed();
+}
+
+std::string ListBox::itemsText() const { return joinLines(items_); }
+
+void ListBox::setItemsText(const std::string& text) { setItems(splitLines(text)); }
+
+void ListBox::setItemIndex(int index) {
+    if (index < -1 || index >= count()) index = -1;
+    if (index == itemIndex_) return;
+    itemIndex_ = index;
+    changed();
+}
+
+void ListBox::setItemHeight(int height) {
+    if (height < 1 || height == itemHeight_) return;
+    itemHeight_ = height;
+    changed();
+}
+
+void ListBox::setTopIndex(int index) {
+    index = std::clamp(index, 0, std::max(0, count() - 1));
+    if (index == topIndex_) return;
+    topIndex_ = index;
+    changed();
+}
+
+int ListBox::itemAtPos(int x, int y) const {
+    if (x < 0 || y < 0 || x >= clientWidth() || y >= clientHeight()) return -1;
+    const int index = topIndex_ + y / itemHeight_;
+    return index < count() ? index : -1;
+}
+
+Rect ListBox::itemRect(int index) const {
+    return Rect{0, (index - topIndex_) * itemHeight_, clientWidth(), itemHeight_};
+}
+
+void ListBox::mouseDown(int x, int y) {
+    const int index = itemAtPos(x, y);
+    if (index >= 0) clickItem(index, x, y - itemRect(index).top);
+}
+
+void ListBox::clickItem(int index, int x, int y) {
+    (void)x, (void)y;
+    if (!isEffectivelyEnabled() || index < 0 || index >= count()) return;
+    if (canFocus() && !focused()) setFocus();
+    setItemIndex(index);
+    OnClick(this);
+}
+
+void ListBox::keyDown(int& key, unsigned shift) {
+    Control::keyDown(key, shift);
+    if (count() == 0 || shift != 0) return;
+    int next = -1;
+    switch (key) {
+    case VK_UP: next = std::max(0, itemIndex_ - 1); break;
+    case VK_DOWN: next = std::min(count() - 1, itemIndex_ + 1); break;
+    case VK_HOME: next = 0; break;
+    case VK_END: next = count() - 1; break;
+    default: return;
+    }
+    setItemIndex(next);
+    key = 0;
+}
+
 CORVANE_DEFINE_CLASS(Button, "TButton", Control,
     p.str("Caption", &Button::caption, &Button::setCaption)
         .boolean("Default", &Button::isDefault, &Button::setDefault)
@@ -343,7 +422,6 @@ void Button::click() {
 
 CORVANE_DEFINE_CLASS(SpeedButton, "TSpeedButton", Control,
     p.str("Caption", &SpeedButton::caption, &SpeedButton::setCaption)
-        .integer("GlyphIndex", &SpeedButton::glyphIndex, &SpeedButton::setGlyphIndex)
         .integer("NumGlyphs", &SpeedButton::numGlyphs, &SpeedButton::setNumGlyphs)
         .boolean("Flat", &SpeedButton::flat, &SpeedButton::setFlat)
         .boolean("Down", &SpeedButton::down, &SpeedButton::setDown)
@@ -352,32 +430,6 @@ CORVANE_DEFINE_CLASS(SpeedButton, "TSpeedButton", Control,
 void SpeedButton::setGlyph(Picture picture) {
     glyph_ = std::move(picture);
     changed();
-}
-
-void SpeedButton::setGlyphIndex(int index) {
-    if (index == glyphIndex_) return;
-    glyphIndex_ = index;
-    setCaption(std::to_string(index));
-    Application* app = applicationOf(*this);
-    const PictureStore* store = app ? app->pictureStore() : nullptr;
-    if (index <= 0 || !store || index > store->maxPictureId()) {
-        setGlyph(Picture());
-        return;
-    }
-    Picture picture;
-    if (!store->loadPicture(index, picture) || picture.isEmpty()) {
-        setGlyph(Picture());
-        if (app && app->dialogService()) {
-            MessageDialogRequest request;
-            request.type = MsgDlgType::Error;
-            request.text = "读取 BMP 发生错误";
-            app->dialogService()->messageDialog(request);
-        }
-        return;
-    }
-    setCaption("");
-    numGlyphs_ = std::max(1, picture.width / picture.height);
-    setGlyph(std::move(picture));
 }
 
 void SpeedButton::click() {

@@ -1,9 +1,8 @@
 #pragma once
 
-// The standard controls: panel, labels (plain, data text and the label
-// that attaches itself to a control), edits (plain, data-aware, masked),
-// combo boxes, check boxes, radio buttons and groups, buttons and speed
-// buttons with numbered pictures.
+// The standard controls: panel, labels (plain and data text), edits
+// (plain, data-aware, masked), combo boxes, check boxes, radio buttons and
+// groups, buttons and speed buttons.
 
 #include <string>
 #include <vector>
@@ -37,10 +36,17 @@ public:
     void setAlignment(Alignment a) { alignment_ = a; changed(); }
     bool transparent() const { return transparent_; }
     void setTransparent(bool t) { transparent_ = t; changed(); }
+    // A sized label keeps the size of its caption in its font.
+    bool autoSize() const { return autoSize_; }
+    void setAutoSize(bool a);
+protected:
+    void controlChanged(ControlChange change) override;
 private:
+    void fitCaption();
     ComponentRef<Control> focusControl_;
     Alignment alignment_ = Alignment::taLeftJustify;
     bool transparent_ = false;
+    bool autoSize_ = false;
 };
 
 // Shows a field's text (read through the data source by the data layer).
@@ -48,34 +54,6 @@ class DBText : public Label {
     CORVANE_COMPONENT()
 public:
     void dataChanged() override;
-};
-
-// A label that places itself beside a control and (with AutoCaption) takes
-// the field's display label.
-enum class LabelPos { psTop, psLeft, psRight, psBottom };
-class DBLabel : public Label {
-    CORVANE_COMPONENT()
-public:
-    DBLabel();
-    // Refused (EInvalidOperation) when another data label on the same
-    // parent already serves the control.
-    void setFocusControl(Control* control);
-    void setFocusControlObject(Component* c) { setFocusControl(c && c->isA("TControl") ? static_cast<Control*>(c) : nullptr); }
-    bool autoAlign() const { return autoAlign_; }
-    void setAutoAlign(bool a) { autoAlign_ = a; align(); }
-    bool autoCaption() const { return autoCaption_; }
-    void setAutoCaption(bool a) { autoCaption_ = a; }
-    int gap() const { return gap_; }
-    void setGap(int g) { gap_ = g; align(); }
-    LabelPos pos() const { return pos_; }
-    void setPos(LabelPos p) { pos_ = p; align(); }
-    // Places the label beside its control.
-    void align();
-private:
-    bool autoAlign_ = true;
-    bool autoCaption_ = true;
-    int gap_ = 4;
-    LabelPos pos_ = LabelPos::psLeft;
 };
 
 class Edit : public Control {
@@ -153,6 +131,23 @@ public:
 };
 
 enum class CheckState { cbUnchecked, cbChecked, cbGrayed };
+// The state after a toggle: unchecked -> grayed (when allowed) or checked,
+// checked -> unchecked, grayed -> checked.
+CheckState nextCheckState(CheckState state, bool allowGrayed);
+
+// How a check box drawn from pictures paints itself: the background, the
+// state's picture strip and which of its images, and the caption.
+struct CheckBoxPaint {
+    Color background = clBtnFace;
+    const Picture* glyph = nullptr;  // none: no box is drawn
+    int glyphImage = 0;              // the image of the strip to draw
+    int glyphImages = 1;             // images in the strip
+    Rect glyphRect;
+    Rect captionRect;                // single line, vertically centred
+    bool embossed = false;           // disabled: highlight offset by one, then grey
+    bool focusRect = false;          // around the caption
+};
+
 class CheckBox : public Control {
     CORVANE_COMPONENT()
 public:
@@ -163,12 +158,32 @@ public:
     void setState(CheckState s);
     bool allowGrayed() const { return allowGrayed_; }
     void setAllowGrayed(bool a) { allowGrayed_ = a; }
-    // A click toggles: unchecked -> grayed (when allowed) or checked, checked -> unchecked, grayed -> checked.
+    // taRightJustify: the box on the left, the caption to its right;
+    // taLeftJustify: the caption on the left, the box at the right edge.
+    Alignment alignment() const { return alignment_; }
+    void setAlignment(Alignment a);
+    // A click toggles (nextCheckState).
     void click() override;
+    // A check box drawn from pictures says how; false for the standard look.
+    virtual bool paintGlyphs(CheckBoxPaint& out) const { (void)out; return false; }
 private:
     CheckState state_ = CheckState::cbUnchecked;
     bool allowGrayed_ = false;
+    Alignment alignment_ = Alignment::taRightJustify;
 };
+
+// What a data check box shows for its field: none or null -> unchecked; a
+// boolean as it is; a text compared (any case) with each ';'-separated
+// checked value, then each unchecked value; no match -> grayed.
+CheckState checkStateOfField(const Field* field, const std::string& valuesChecked,
+                             const std::string& valuesUnchecked);
+// Writes a state to the field: grayed clears it, a boolean takes the flag,
+// a text the first checked or unchecked value.
+void writeCheckState(Field& field, CheckState state, const std::string& valuesChecked,
+                     const std::string& valuesUnchecked);
+// Puts a data control's data set into editing; false when it stays
+// browsing (no field, read-only, or the data source refuses).
+bool startEditing(Control& control);
 
 class DBCheckBox : public CheckBox {
     CORVANE_COMPONENT()
@@ -195,9 +210,13 @@ public:
     bool checked() const { return checked_; }
     // Checking one unchecks the other radio buttons of the same parent.
     void setChecked(bool checked);
+    // As a check box's: the caption right of the button or left of it.
+    Alignment alignment() const { return alignment_; }
+    void setAlignment(Alignment a);
     void click() override;
 private:
     bool checked_ = false;
+    Alignment alignment_ = Alignment::taRightJustify;
 };
 
 class RadioGroup : public Control {
@@ -228,6 +247,71 @@ private:
     std::vector<std::string> values_;
 };
 
+// How an owner-drawn list item paints itself: the background, a mark of
+// the symbol font in a box before the text, and the text.
+struct ListItemPaint {
+    Color background = clWindow;
+    int mark = 0;                     // the symbol font's character; 0: none
+    std::string markFont;
+    int markSize = 0;                 // the mark's pixel height
+    Rect markRect;
+    Color markColor = clWindowText;
+    std::string text;
+    Rect textRect;                    // single line, vertically centred
+    Color textColor = clWindowText;
+    bool focusRect = false;           // around the item
+};
+
+enum class ListBoxStyle { lbStandard, lbOwnerDrawFixed };
+
+// A list of texts with one current item. Items are ItemHeight high from
+// the top item shown (TopIndex); an owner-drawn list paints them itself.
+class ListBox : public Control {
+    CORVANE_COMPONENT()
+public:
+    ListBox() { setTabStop(true); setColor(clWindow); setBounds(0, 0, 121, 97); }
+    const std::vector<std::string>& items() const { return items_; }
+    // New items: none is current and the first is at the top.
+    virtual void setItems(std::vector<std::string> items);
+    // Items as lines joined by "\r\n" (the published "Items.Text").
+    std::string itemsText() const;
+    void setItemsText(const std::string& text);
+    int count() const { return static_cast<int>(items_.size()); }
+    int itemIndex() const { return itemIndex_; }
+    // The current item; -1 for none.
+    void setItemIndex(int index);
+    int itemHeight() const { return itemHeight_; }
+    virtual void setItemHeight(int height);
+    int topIndex() const { return topIndex_; }
+    void setTopIndex(int index);
+    ListBoxStyle style() const { return style_; }
+    void setStyle(ListBoxStyle s) { style_ = s; changed(); }
+
+    // The item at a point of the client area (-1: none) and an item's place.
+    int itemAtPos(int x, int y) const;
+    Rect itemRect(int index) const;
+    // A left click at a point: the item there becomes current and is clicked.
+    void mouseDown(int x, int y);
+    // A left click on an item at (x, y) from the item's top left corner:
+    // the list takes the focus, the item becomes current, then OnClick.
+    virtual void clickItem(int index, int x, int y);
+    // Up, Down, Home and End move the current item.
+    void keyDown(int& key, unsigned shift) override;
+    // An owner-drawn list says how an item looks; false for the standard look.
+    virtual bool paintItem(int index, bool selected, ListItemPaint& out) const {
+        (void)index, (void)selected, (void)out;
+        return false;
+    }
+    // Asks the renderer to paint the items again.
+    void repaint() { changed(); }
+private:
+    std::vector<std::string> items_;
+    int itemIndex_ = -1;
+    int itemHeight_ = 13;
+    int topIndex_ = 0;
+    ListBoxStyle style_ = ListBoxStyle::lbStandard;
+};
+
 class Button : public Control {
     CORVANE_COMPONENT()
 public:
@@ -245,18 +329,13 @@ private:
     int modalResult_ = 0;
 };
 
-// A flat button whose picture is taken by number from the application's
-// picture store.
+// A button without the focus that shows a picture strip (NumGlyphs
+// images side by side: up, disabled, ...) or its caption.
 class SpeedButton : public Control {
     CORVANE_COMPONENT()
 public:
     SpeedButton() { setBounds(0, 0, 23, 22); }
     bool isWindowed() const override { return false; }
-    int glyphIndex() const { return glyphIndex_; }
-    // The caption becomes the number; a number outside the store clears the
-    // picture; a picture read clears the caption and sets NumGlyphs to
-    // width / height; a read error reports "读取 BMP 发生错误".
-    void setGlyphIndex(int index);
     const Picture& glyph() const { return glyph_; }
     void setGlyph(Picture picture);
     int numGlyphs() const { return numGlyphs_; }
@@ -269,7 +348,6 @@ public:
     void setGroupIndex(int g) { groupIndex_ = g; }
     void click() override;
 private:
-    int glyphIndex_ = 0;
     Picture glyph_;
     int numGlyphs_ = 1;
     bool flat_ = false, down_ = false;

@@ -1,5 +1,6 @@
 // Buttons: push buttons (the form's default one marked) and speed buttons
-// with their numbered glyphs; a click runs the model's click.
+// with their glyph strips (the second image for the disabled button); a
+// click runs the model's click.
 
 #include <memory>
 
@@ -47,8 +48,15 @@ protected:
         tool.setAutoRaise(model.flat());
         tool.setCheckable(model.groupIndex() != 0);
         tool.setChecked(model.down());
-        QPixmap pixmap = pixmapOf(model.glyph(), model.numGlyphs());
-        tool.setIcon(pixmap.isNull() ? QIcon() : QIcon(pixmap));
+        // The strip's first image; its second, when it has one, disabled.
+        const QPixmap pixmap = glyphPixmapOf(model.glyph(), model.numGlyphs());
+        QIcon icon;
+        if (!pixmap.isNull()) {
+            icon.addPixmap(pixmap, QIcon::Normal);
+            if (model.numGlyphs() >= 2) icon.addPixmap(glyphPixmapOf(model.glyph(), model.numGlyphs(), 1), QIcon::Disabled);
+            tool.setIconSize(pixmap.size());
+        }
+        tool.setIcon(icon);
         tool.setToolButtonStyle(pixmap.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
     }
 };

@@ -17,6 +17,11 @@
 namespace corvane::qt::kinds {
 namespace {
 
+// Caption right of the box (taRightJustify) or left of it.
+Qt::LayoutDirection directionOf(ui::Alignment alignment) {
+    return alignment == ui::Alignment::taLeftJustify ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
 class CheckBoxKind : public ControlKind {
 public:
     QWidget* create(ui::Control& control, QWidget* parent, RenderContext& context) const override {
@@ -30,6 +35,7 @@ protected:
         auto& box = static_cast<QCheckBox&>(widget);
         auto& model = static_cast<ui::CheckBox&>(control);
         box.setText(toQt(control.caption()));
+        box.setLayoutDirection(directionOf(model.alignment()));
         box.setTristate(model.allowGrayed() || model.state() == ui::CheckState::cbGrayed);
         box.setCheckState(model.state() == ui::CheckState::cbChecked   ? Qt::Checked
                           : model.state() == ui::CheckState::cbGrayed ? Qt::PartiallyChecked
@@ -49,8 +55,10 @@ public:
 protected:
     void applyControl(ui::Control& control, QWidget& widget, RenderContext&) const override {
         auto& radio = static_cast<QRadioButton&>(widget);
+        auto& model = static_cast<ui::RadioButton&>(control);
         radio.setText(toQt(control.caption()));
-        radio.setChecked(static_cast<ui::RadioButton&>(control).checked());
+        radio.setLayoutDirection(directionOf(model.alignment()));
+        radio.setChecked(model.checked());
     }
 };
 

@@ -28,7 +28,9 @@
 #include <QPointer>
 #include <filesystem>
 
+#include "controls/DBLabel.h"
 #include "controls/ExtPage.h"
+#include "controls/GSpdBtn.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/qt/GridTableModel.h"
@@ -79,7 +81,7 @@ struct MasterForm {
     ui::TabSheet *head = nullptr, *udf = nullptr, *browse = nullptr;
     ui::Panel* panel = nullptr;
     ui::Label* label = nullptr;
-    ui::DBLabel* dbLabel = nullptr;
+    TDBLabel* dbLabel = nullptr;
     ui::DBText* dbText = nullptr;
     ui::Edit* edit = nullptr;
     ui::DBEdit* edName = nullptr;
@@ -89,7 +91,7 @@ struct MasterForm {
     ui::RadioButton *radioA = nullptr, *radioB = nullptr;
     ui::RadioGroup* group = nullptr;
     ui::Button* button = nullptr;
-    ui::SpeedButton* speed = nullptr;
+    TGSpeedButton* speed = nullptr;
     ui::StatusBar* status = nullptr;
     ui::DBGrid* grid = nullptr;
     ui::ListView* list = nullptr;
@@ -185,7 +187,7 @@ struct MasterForm {
         edName->setBounds(90, 42, 160, 22);
         edName->setDataField("MB002");
         edName->setDataSource(&ds);
-        dbLabel = &make<ui::DBLabel>("lblMB002", head);
+        dbLabel = &make<TDBLabel>("lblMB002", head);
         dbLabel->setCaption("资源名称");
         dbLabel->setBounds(0, 0, 60, 16);
         dbLabel->setFocusControl(edName);
@@ -221,7 +223,7 @@ struct MasterForm {
         button->setCaption("查询工厂");
         button->setBounds(16, 140, 90, 26);
         button->OnClick = [this](ui::Component*) { log.push_back("lookup"); };
-        speed = &make<ui::SpeedButton>("sbF2", head);
+        speed = &make<TGSpeedButton>("sbF2", head);
         speed->setBounds(254, 42, 22, 22);
         speed->setGlyphIndex(63);
         list = &make<ui::ListView>("lvFields", head);

@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <memory>
 
+#include "controls/DBLabel.h"
 #include "controls/ExtPage.h"
 #include "platform/qt/ControlKind.h"
 #include "platform/qt/QtRenderer.h"
@@ -71,7 +72,7 @@ TEST(WidgetKinds, DescendantsWithoutAKindOfTheirOwnAreShownAsTheirAncestor) {
     ui::MaskEdit mask;
     ui::Edit edit;
     ui::DBText dbText;
-    ui::DBLabel dbLabel;
+    TDBLabel dbLabel;
     ui::Label label;
     ui::DBComboBox dbCombo;
     ui::ComboBox combo;

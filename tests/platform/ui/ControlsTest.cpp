@@ -1,6 +1,6 @@
-// The control kinds: toggling, exclusive radio buttons, combo items, menus
-// built at run time, tool buttons with menus, grids, status bars, speed
-// button pictures and attached labels.
+// The control kinds: toggling, exclusive radio buttons, combo items, list
+// boxes, sized labels, menus built at run time, tool buttons with menus,
+// grids and status bars.
 
 #include <gtest/gtest.h>
 
@@ -181,6 +181,64 @@ TEST(DBGrid, ColumnsTitleClicksSelectionAndCellColours) {
     EXPECT_FALSE(grid.editCell(0, 1, "x"));
 }
 
+TEST(ListBox, ItemsCurrentItemKeysAndClicksAtPoints) {
+    auto form = makeComponent<Form>();
+    ListBox& list = form->create<ListBox>();
+    list.setParent(form.get());
+    list.setBounds(0, 0, 100, 40);
+    list.setItemHeight(10);
+    list.setItemsText("甲\r\n乙\r\n丙\r\n丁\r\n戊\r\n");
+    EXPECT_EQ(list.count(), 5);
+    EXPECT_EQ(list.itemsText(), "甲\r\n乙\r\n丙\r\n丁\r\n戊\r\n");
+    EXPECT_EQ(list.itemIndex(), -1);
+    int clicks = 0;
+    list.OnClick = [&](Component*) { ++clicks; };
+    form->show();
+
+    list.mouseDown(50, 25);
+    EXPECT_EQ(list.itemIndex(), 2);
+    EXPECT_TRUE(list.focused());
+    EXPECT_EQ(clicks, 1);
+    list.setTopIndex(3);  // scrolled: the first row shows item 3
+    EXPECT_EQ(list.itemAtPos(5, 5), 3);
+    EXPECT_EQ(list.itemAtPos(5, 35), -1);  // below the last item
+    EXPECT_EQ(list.itemAtPos(-1, 5), -1);
+    EXPECT_EQ(list.itemRect(4), (Rect{0, 10, 100, 10}));
+
+    struct KeyCase {
+        int key;
+        int index;
+    };
+    for (const KeyCase& c : {KeyCase{VK_DOWN, 3}, KeyCase{VK_END, 4}, KeyCase{VK_DOWN, 4}, KeyCase{VK_HOME, 0},
+                             KeyCase{VK_UP, 0}}) {
+        EXPECT_TRUE(form->dispatchKeyDown(c.key, 0));
+        EXPECT_EQ(list.itemIndex(), c.index);
+    }
+    list.setItems({"一"});
+    EXPECT_EQ(list.itemIndex(), -1);
+    EXPECT_EQ(list.topIndex(), 0);
+    list.setEnabled(false);
+    list.mouseDown(1, 1);
+    EXPECT_EQ(list.itemIndex(), -1);
+    ListItemPaint paint;
+    EXPECT_FALSE(list.paintItem(0, false, paint));  // the standard look
+}
+
+TEST(Label, ASizedLabelKeepsTheSizeOfItsCaption) {
+    Label label;
+    label.setCaption("工厂");
+    EXPECT_EQ(label.width(), 36);  // not sized: as made
+    label.setAutoSize(true);
+    EXPECT_EQ(label.width(), 24);
+    EXPECT_EQ(label.height(), 13);
+    label.setCaption("Factory 1");  // ASCII is half as wide
+    EXPECT_EQ(label.width(), 54);
+    label.font().setSize(12);  // 16 pixels high
+    EXPECT_EQ(label.width(), 72);
+    EXPECT_EQ(label.height(), 17);
+    EXPECT_EQ(textWidth("资源A", label.font()), 40);
+}
+
 TEST(StatusBar, PanelsKeepTextAndWidth) {
     StatusBar status;
     status.addPanel("浏览", 60);
@@ -190,79 +248,6 @@ TEST(StatusBar, PanelsKeepTextAndWidth) {
     EXPECT_EQ(status.panel(1).text, "0/0");
     EXPECT_EQ(status.panel(1).width, 310);
     EXPECT_THROW(status.setPanelText(5, "x"), std::out_of_range);
-}
-
-class NumberedPictures : public PictureStore {
-public:
-    int maxPictureId() const override { return 64; }
-    bool loadPicture(int id, Picture& p) const override {
-        if (id == 13) return false;
-        p.width = 32;
-        p.height = 16;
-        p.argb.assign(32 * 16, 0xFF000000u | static_cast<unsigned>(id));
-        return true;
-    }
-};
-
-class RecordingDialogs : public DialogService {
-public:
-    std::vector<std::string> texts;
-    int messageDialog(const MessageDialogRequest& r) override {
-        texts.push_back(r.text);
-        return mrOk;
-    }
-    int showModal(Form&) override { return mrCancel; }
-};
-
-TEST(SpeedButton, PicturesByNumber) {
-    Application app;
-    NumberedPictures pictures;
-    RecordingDialogs dialogs;
-    app.setPictureStore(&pictures);
-    app.setDialogService(&dialogs);
-    Form& form = app.createForm<Form>();
-    SpeedButton& button = form.create<SpeedButton>();
-    button.setParent(&form);
-    struct Case {
-        int index;
-        std::string caption;
-        bool hasPicture;
-        int numGlyphs;
-    };
-    for (const Case& c : {Case{63, "", true, 2}, Case{0, "0", false, 2}, Case{65, "65", false, 2},
-                          Case{13, "13", false, 2}, Case{8, "", true, 2}}) {
-        SCOPED_TRACE(c.index);
-        button.setGlyphIndex(c.index);
-        EXPECT_EQ(button.caption(), c.caption);
-        EXPECT_EQ(!button.glyph().isEmpty(), c.hasPicture);
-        EXPECT_EQ(button.numGlyphs(), c.numGlyphs);
-    }
-    EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"读取 BMP 发生错误"}));
-}
-
-TEST(DBLabel, PlacesItselfBesideItsControl) {
-    auto form = makeComponent<Form>();
-    DBEdit& edit = form->create<DBEdit>();
-    edit.setParent(form.get());
-    edit.setBounds(60, 80, 121, 21);
-    struct Case {
-        LabelPos pos;
-        int left, top;
-    };
-    for (const Case& c : {Case{LabelPos::psLeft, 32, 84}, Case{LabelPos::psTop, 60, 63},
-                          Case{LabelPos::psRight, 185, 84}, Case{LabelPos::psBottom, 60, 105}}) {
-        DBLabel& label = form->create<DBLabel>();
-        label.setParent(form.get());
-        label.setBounds(0, 0, 24, 13);
-        label.setPos(c.pos);
-        label.setFocusControl(&edit);
-        EXPECT_EQ(label.left(), c.left);
-        EXPECT_EQ(label.top(), c.top);
-        if (c.pos != LabelPos::psBottom) label.setFocusControl(nullptr);
-    }
-    DBLabel& second = form->create<DBLabel>();
-    second.setParent(form.get());
-    EXPECT_THROW(second.setFocusControl(&edit), EInvalidOperation);
 }
 
 }  // namespace

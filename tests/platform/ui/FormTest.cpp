@@ -380,6 +380,68 @@ TEST(Focus, ShowingFocusesTheFirstTabStopWithoutARememberedControl) {
     EXPECT_EQ(t.log, (std::vector<std::string>{"enter ed2"}));
 }
 
+// A component that records when it is told it is loaded.
+class Loaded : public Control {
+public:
+    std::vector<std::string>* log = nullptr;
+    void loaded() override { log->push_back("loaded " + name()); }
+};
+
+TEST(Creation, WhatTheFormOwnsIsLoadedBeforeOnCreate) {
+    Application app;
+    auto form = makeComponent<Form>();
+    std::vector<std::string> log;
+    form->OnCreate = [&](Component*) { log.push_back("OnCreate"); };
+    Loaded& outer = form->create<Loaded>();
+    outer.setName("outer");
+    outer.log = &log;
+    Loaded& inner = outer.create<Loaded>();  // owned by a component of the form
+    inner.setName("inner");
+    inner.log = &log;
+    app.adoptForm(*form);
+    app.adoptForm(*form);  // once
+    EXPECT_EQ(log, (std::vector<std::string>{"loaded inner", "loaded outer", "OnCreate"}));
+}
+
+TEST(KeyRouting, AltAndACharacterGoToTheControlWithThatAccelerator) {
+    TestForm t;
+    t.form->show();
+    // A control that takes its accelerator (as picture check boxes do).
+    struct Accelerated : Edit {
+        int taken = 0;
+        bool dialogChar(char key) override { return isAccelerator(key, caption()) && ++taken; }
+    };
+    Accelerated& box = t.form->create<Accelerated>();
+    box.setParent(t.page1);
+    box.setCaption("全字匹配(&W)");
+    EXPECT_TRUE(t.form->dispatchKeyDown('W', ssAlt));
+    EXPECT_EQ(box.taken, 1);
+    t.form->dispatchKeyDown('W', 0);  // without Alt it is typing
+    EXPECT_EQ(box.taken, 1);
+    box.setVisible(false);
+    EXPECT_FALSE(t.form->dispatchKeyDown('W', ssAlt));
+    EXPECT_EQ(box.taken, 1);
+    // A menu shortcut comes first.
+    t.miSave->setShortCut(shortCut('W', ssAlt));
+    box.setVisible(true);
+    EXPECT_TRUE(t.form->dispatchKeyDown('W', ssAlt));
+    EXPECT_EQ(t.log.back(), "miSave");
+    EXPECT_EQ(box.taken, 1);
+}
+
+TEST(KeyRouting, AcceleratorsAreTheCharacterAfterASingleAmpersand) {
+    struct Case {
+        const char* caption;
+        char key;
+        bool is;
+    };
+    for (const Case& c : {Case{"区间选择(&R)", 'r', true}, Case{"&Yes", 'Y', true}, Case{"A&&B", 'B', false},
+                          Case{"A&&&B", 'b', true}, Case{"No accelerator", 'N', false}, Case{"trailing&", '&', false}}) {
+        SCOPED_TRACE(c.caption);
+        EXPECT_EQ(isAccelerator(c.key, c.caption), c.is);
+    }
+}
+
 TEST(ApplicationHandOver, FormsCreatedElsewhereUseTheGivenApplication) {
     Application app;
     LoopDialogs dialogs;

@@ -1,0 +1,7 @@
+#include "controls/QvRadioButton.h"
+
+namespace corvane {
+
+CORVANE_DEFINE_CLASS(TQvRadioButton, "TQvRadioButton", ui::RadioButton)
+
+}  // namespace corvane
