@@ -116,6 +116,7 @@ ui::MenuItem& TfrmBase::addMenuItem(ui::MenuItem& parent, const std::string& nam
 
 void TfrmBase::buildComponents() {
     Status.setName("Status");
+    Status.setParent(this);
     Status.setAlign(ui::Align::alBottom);
     for (auto [text, width] : {std::pair{"浏览", 60}, {"", 200}, {"单据笔数", 60}, {"0/0", 80}, {"", 150}})
         Status.addPanel(text, width);
@@ -123,6 +124,7 @@ void TfrmBase::buildComponents() {
     ImageList1.setWidth(18);
     ImageList1.setHeight(18);
     ToolBar1.setName("ToolBar1");
+    ToolBar1.setParent(this);
     ToolBar1.setAlign(ui::Align::alTop);
     ToolBar1.setFlat(true);
     ToolBar1.setImagesObject(&ImageList1);

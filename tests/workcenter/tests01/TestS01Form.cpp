@@ -96,7 +96,7 @@ void TfrmTestS01::buildPage() {
     factoryName.setDataSource(source);
     factoryName.setDataField("MB003C");
     for (auto [field, title] : {std::pair{"MB001", "资源编号"}, {"MB002", "资源名称"}, {"MB003", "工厂"},
-                                {"MB003C", "工厂名称"}, {"FLAG", "标识"}})
+                                {"MB003C", "工厂名称"}, {"MB004", "每日最大产能"}})
         gdHead.addColumn(field, title, 80);
 }
 
