@@ -332,7 +332,8 @@ void TfrmBase::ShowStateCaption(int code) {
 
 bool TfrmBase::AddRecord(bool) {
     data::TdmBase* module = baseModule();
-    if (!module) return false;
+    // Whatever asks for it (a key, a run mode), only what the user and the host allow.
+    if (!module || !AllowAdd || !(HostOptions & hoAdd)) return false;
     module->FetchServerDate();
     OpenDataSet(module->cdsMain, "1=2", module->KeyFields);
     SetState(data::emInsert);
@@ -350,7 +351,8 @@ bool TfrmBase::EditRecord() {
     data::TdmBase* module = baseModule();
     if (!module) return false;
     ClientDataSet& main = module->cdsMain;
-    if (!module->CanModifyRecord() || !main.active() || main.state() != DataSetState::Browse || main.isEmpty())
+    if (!AllowEdit || !(HostOptions & hoEdit) || !main.active() || main.state() != DataSetState::Browse ||
+        main.isEmpty() || !module->CanModifyRecord())
         return false;
     module->FetchServerDate();
     SetState(data::emEdit);
@@ -368,7 +370,8 @@ bool TfrmBase::DeleteRecord(bool confirm) {
     data::TdmBase* module = baseModule();
     if (!module) return false;
     ClientDataSet& main = module->cdsMain;
-    if (!main.active() || main.state() != DataSetState::Browse || main.isEmpty() || !module->CanModifyRecord())
+    if (!AllowDelete || !(HostOptions & hoDelete) || !main.active() || main.state() != DataSetState::Browse ||
+        main.isEmpty() || !module->CanModifyRecord())
         return false;
     if (confirm && Broker.ShowMsg("C", "000001", 2, true) != ui::mrOk) return false;
     bool deleted = true;
