@@ -237,7 +237,11 @@ void TfrmSingle::AfterFormShow() {
     }
     AfterStartData();
     StartParam.clear();
-    executeRunMode();
+    try {
+        executeRunMode();
+    } catch (const EAbort&) {
+        // A value the new or edited record refused was shown; the window browses.
+    }
 }
 
 void TfrmSingle::executeRunMode() {
