@@ -805,6 +805,17 @@ bool TfrmSingle::scriptCommand(std::string_view command, std::string_view argume
         output.push_back("ROWS " + std::to_string(ran && module ? module->cdsMain.recordCount() : 0));
         return true;
     }
+    if (command == "sort") {
+        // A click on the title of the field's column.
+        const auto& columns = gdHead.columns();
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            if (equalsIgnoringAsciiCase(columns[c].fieldName, argument)) {
+                gdHead.titleClick(static_cast<int>(c));
+                return true;
+            }
+        output.push_back("gdHead has no column " + std::string(argument));
+        return false;
+    }
     if (command == "page") {
         ui::TabSheet* page = pgHead.activePage();
         output.push_back("PAGE " + (page ? page->name() : std::string("none")));

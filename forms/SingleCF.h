@@ -124,7 +124,8 @@ public:
     bool RunQuery(const std::string& where, const std::string& orderBy);
 
     // Script mode: "query WHERE" runs a condition as the query dialog
-    // would; "result" prints RESULT <code>; "page" prints PAGE <name>.
+    // would (ROWS <n>); "sort FIELD" clicks the title of the field's grid
+    // column; "page" prints PAGE <the active page>.
     bool scriptCommand(std::string_view command, std::string_view argument,
                        std::vector<std::string>& output) override;
 
