@@ -450,6 +450,8 @@ void TfrmBase::FormKeyDown(ui::Component* sender, int& key, unsigned shift) {
         else CancelRecord(true);
         return;
     }
+    // Function keys with Ctrl or Alt are menu shortcuts (Ctrl+F2 exports), not lookups.
+    if (key >= ui::VK_F1 && key <= ui::VK_F12 && (shift & (ui::ssCtrl | ui::ssAlt))) return;
     TfrmRadical::FormKeyDown(sender, key, shift);
 }
 
