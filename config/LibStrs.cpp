@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/core/AsciiText.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/CodePage.h"
 #include "platform/core/DateTime.h"
 #include "platform/os/FileSystem.h"
@@ -500,6 +501,17 @@ bool WriteAlertLog(std::string_view source, std::string_view message, std::strin
         return appendToFile(alertLogFile(source, period, now), line);
     } catch (...) {
         return false;
+    }
+}
+
+void WriteAlertLogAndRaise(std::string_view source, std::string_view period) {
+    try {
+        throw;
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& error) {
+        WriteAlertLog(source, error.what(), period);
+        throw;
     }
 }
 

@@ -89,6 +89,9 @@ Variant VarWideToCodePage(const Variant& value, int codePage);
 // Appends "[time] message" to <install>\Log\Alert_<source>_<period stamp>.log;
 // false on any failure.
 bool WriteAlertLog(std::string_view source, std::string_view message, std::string_view period = "D");
+// Inside a catch block: writes the error being handled to the alert log
+// (the silent abort excepted) and raises it again.
+[[noreturn]] void WriteAlertLogAndRaise(std::string_view source, std::string_view period = "D");
 // The alert log file a message of this source and period goes to today.
 std::string AlertLogFileName(std::string_view source, std::string_view period = "D");
 // The installation folder from the registry ("ClientPath", else "ServerPath").

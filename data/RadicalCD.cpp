@@ -316,11 +316,8 @@ bool TdmRadical::SaveDataSet(DataSet& dataSet) {
         if (dataSet.isEditing()) dataSet.post();
         auto* cds = dynamic_cast<ClientDataSet*>(&dataSet);
         return !cds || cds->applyUpdates(0) == 0;
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception& error) {
-        WriteAlertLog(kSaveLogSource, error.what(), "D");
-        throw;
+    } catch (...) {
+        WriteAlertLogAndRaise(kSaveLogSource);
     }
 }
 
@@ -510,15 +507,21 @@ void TdmRadical::DateFieldSetText(Field& sender, const std::string& text) {
     sender.setAsString(stored == "0" ? "" : stored);
 }
 
+namespace {
+// The text shown for a stored date: a text field read by parse, a date
+// field as it is, shown by format; a text that is no date as it stands.
+template <class Parse, class Format>
+std::string dateShown(const Field& field, Parse parse, Format format) {
+    if (field.isNull()) return {};
+    double value = field.isText() ? parse(field.asString()) : field.value().toDouble();
+    if (field.isText() && value == 0) return field.asString();
+    return format(value);
+}
+}  // namespace
+
 void TdmRadical::DateFieldGetText(Field& sender, std::string& text, bool) {
-    text.clear();
-    if (sender.isNull()) return;
-    double date = sender.isText() ? Str8ToDate(sender.asString()) : sender.value().toDouble();
-    if (sender.isText() && date == 0) {
-        text = sender.asString();
-        return;
-    }
-    text = DateToFmtStr(DateFormatType, DateSeparator, date);
+    text = dateShown(sender, [](const std::string& t) { return Str8ToDate(t); },
+                     [this](double d) { return DateToFmtStr(DateFormatType, DateSeparator, d); });
 }
 
 void TdmRadical::DateFieldValidate(Field& sender) {
@@ -597,14 +600,7 @@ double auditDateTime(const std::string& text) {
 }  // namespace
 
 void TdmRadical::DateTimeFieldGetText(Field& sender, std::string& text, bool) {
-    text.clear();
-    if (sender.isNull()) return;
-    double value = sender.isText() ? auditDateTime(sender.asString()) : sender.value().toDouble();
-    if (sender.isText() && value == 0) {
-        text = sender.asString();
-        return;
-    }
-    text = DateTimeToFmtStr(DateFormatType, DateSeparator, value);
+    text = dateShown(sender, auditDateTime, [this](double d) { return DateTimeToFmtStr(DateFormatType, DateSeparator, d); });
 }
 
 void TdmRadical::DOGetText(Field& sender, std::string& text, bool) { text = toUI(sender.asString()); }

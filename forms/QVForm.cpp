@@ -8,16 +8,6 @@ namespace corvane::forms {
 
 namespace {
 
-// Every component the form owns, at any depth.
-template <class Fn>
-void forEachOwned(ui::Component& owner, const Fn& fn) {
-    for (int i = 0; i < owner.componentCount(); ++i) {
-        ui::Component& c = *owner.component(i);
-        fn(c);
-        forEachOwned(c, fn);
-    }
-}
-
 void addDisabledGlyph(ui::Component& component) {
     if (!component.isA("TSpeedButton")) return;
     auto& button = static_cast<ui::SpeedButton&>(component);

@@ -63,6 +63,16 @@ extern template class TQVFormT<host::ControlledForm>;
 
 using TQVForm = TQVFormT<ui::Form>;
 
+// Every component owner owns, at any depth, owner's own first.
+template <class Fn>
+void forEachOwned(ui::Component& owner, const Fn& fn) {
+    for (int i = 0; i < owner.componentCount(); ++i) {
+        ui::Component& c = *owner.component(i);
+        fn(c);
+        forEachOwned(c, fn);
+    }
+}
+
 // Prepares a window's components as its creation does: input-method
 // names emptied, the English interface's font, disabled button pictures.
 void prepareComponents(ui::Component& form, std::string_view uiCodePage);

@@ -74,16 +74,6 @@ void collectControls(const ui::Control& parent, std::vector<ui::Control*>& found
     }
 }
 
-// Every component the form owns, at any depth.
-template <class Fn>
-void forEachOwned(ui::Component& owner, const Fn& fn) {
-    for (int i = 0; i < owner.componentCount(); ++i) {
-        ui::Component& c = *owner.component(i);
-        fn(c);
-        forEachOwned(c, fn);
-    }
-}
-
 }  // namespace
 
 std::string programIdOfModule(std::string_view modulePath) {
@@ -424,7 +414,8 @@ void TfrmRadical::ShowHelp() {
     prefix += id.substr(id.size() - 2);
     std::string topic;
     GetHelpContext(prefix, topic);
-    host::HostObject(Broker.HostObject).callHelp(id.substr(0, 3), Variant(topic));
+    host::HostObject hostObject(Broker.HostObject);
+    if (!hostObject.absent()) hostObject.callHelp(id.substr(0, 3), Variant(topic));  // no host, no help
 }
 
 void TfrmRadical::GetHelpContext(std::string_view prefix, std::string& topic) const {
@@ -474,11 +465,8 @@ void TfrmRadical::LookupField(Field& field, std::string_view table, const Varian
             ForceFieldText(&field, text, false);
             if (edit && r == chosen.lowBound()) edit->selectAll();
         }
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception& error) {
-        WriteAlertLog(kLookupLogSource, error.what(), "D");
-        throw;
+    } catch (...) {
+        WriteAlertLogAndRaise(kLookupLogSource);
     }
 }
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "config/LibStrs.h"
 #include "data/DataSetHelpers.h"
+#include "platform/os/FileSystem.h"
 #include "platform/core/CodePage.h"
 #include "tests/data/DataModuleFixture.h"
 
@@ -170,6 +172,15 @@ TEST_F(Saving, ARefusedApplyNeverCountsAChangeTwice) {
     m.storedRow("R005")[12] = Variant(7.0);
     EXPECT_TRUE(m.dm.SaveDataSet(cds));
     EXPECT_DOUBLE_EQ(m.storedFlag("R005"), 8);
+}
+
+TEST_F(Saving, AFailingApplyIsLoggedAndRaised) {
+    editRow("R008");
+    cds.setProviderName("pvdGone");
+    EXPECT_ANY_THROW(m.dm.SaveDataSet(cds));
+    std::string log;
+    ASSERT_TRUE(readWholeFile(AlertLogFileName("Class knlRadical-311"), log));
+    EXPECT_NE(log.find("pvdGone"), std::string::npos);
 }
 
 TEST_F(Saving, BrowsingEditsAreNotStamped) {
