@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "controls/LibVCLs.h"
+
 namespace corvane {
 
 CORVANE_DEFINE_CLASS(TDBLabel, "TDBLabel", ui::Label,
@@ -18,10 +20,8 @@ TDBLabel::TDBLabel() {
 
 void TDBLabel::setFocusControl(ui::Control* control) {
     if (control == focusControl()) return;
-    if (control && parent())
-        for (ui::Control* sibling : parent()->controls())
-            if (sibling != this && sibling->isA("TDBLabel") && static_cast<TDBLabel*>(sibling)->focusControl() == control)
-                throw ui::EInvalidOperation("不能同时有两个 DBLabel 指到同一个 Control.");
+    RefuseSecondAttachment(*this, "TDBLabel", "FocusControl", control, "sTwoLabelsForOneControl",
+                           "不能同时有两个 DBLabel 指到同一个 Control.");
     ui::Label::setFocusControlObject(control);
     refresh();
 }

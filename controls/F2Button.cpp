@@ -1,5 +1,6 @@
 #include "controls/F2Button.h"
 
+#include "controls/LibVCLs.h"
 #include "platform/ui/Form.h"
 
 namespace corvane {
@@ -26,10 +27,8 @@ TF2Button::TF2Button() {
 
 void TF2Button::setF2Control(ui::Control* control) {
     if (control == f2Control()) return;
-    if (control && parent())
-        for (ui::Control* sibling : parent()->controls())
-            if (sibling != this && sibling->isA("TF2Button") && static_cast<TF2Button*>(sibling)->f2Control() == control)
-                throw ui::EInvalidOperation("不能同时有两个 F2Button 指到同一个 Edit.");
+    RefuseSecondAttachment(*this, "TF2Button", "F2Control", control, "sTwoButtonsForOneEdit",
+                           "不能同时有两个 F2Button 指到同一个 Edit.");
     f2Control_ = control;
     align();
 }

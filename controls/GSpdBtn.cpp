@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "controls/LibVCLs.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Form.h"
 
@@ -43,7 +44,7 @@ void TGSpeedButton::loadGlyph() {
         if (ui::DialogService* dialogs = app->dialogService()) {
             ui::MessageDialogRequest request;
             request.type = ui::MsgDlgType::Error;
-            request.text = "读取 BMP 发生错误";
+            request.text = ControlText(*this, "TGSpeedButton", "sReadBmpError", "读取 BMP 发生错误");
             dialogs->messageDialog(request);
         }
         return;

@@ -4,6 +4,8 @@
 
 #include "platform/core/AsciiText.h"
 #include "platform/component/ClassInfo.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
 
 namespace corvane {
 
@@ -217,6 +219,21 @@ bool IsBrowsingWithData(const DataSet* dataSet) {
     } catch (...) {
         return false;
     }
+}
+
+void RefuseSecondAttachment(const ui::Control& attached, std::string_view className, std::string_view property,
+                            const ui::Control* target, std::string_view messageKey, std::string_view builtInMessage) {
+    if (!target || !attached.parent()) return;
+    for (const ui::Control* sibling : attached.parent()->controls())
+        if (sibling != &attached && sibling->isA(className) && sibling->objectProp(property) == target)
+            throw ui::EInvalidOperation(ControlText(attached, className, messageKey, builtInMessage));
+}
+
+std::string ControlText(const ui::Component& component, std::string_view package, std::string_view key,
+                        std::string_view builtIn) {
+    const ui::Application* app = ui::applicationOf(component);
+    const ui::TextSource* texts = app ? app->textSource() : nullptr;
+    return texts ? texts->text(package, key, builtIn) : std::string(builtIn);
 }
 
 }  // namespace corvane

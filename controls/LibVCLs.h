@@ -112,4 +112,17 @@ void CopySelectedChecks(std::vector<std::string>& target, const CheckItems& sour
 // beginning and its end; an error while asking counts as false.
 bool IsBrowsingWithData(const DataSet* dataSet);
 
+// One attached control per control (a lookup button, a data label):
+// raises EInvalidOperation when another control of className on attached's
+// parent already refers to target through its published object property;
+// the message is the text messageKey of className's language file.
+void RefuseSecondAttachment(const ui::Control& attached, std::string_view className, std::string_view property,
+                            const ui::Control* target, std::string_view messageKey, std::string_view builtInMessage);
+
+// A control's own message text: the entry key of the language file named
+// after package, through the text store of the component's application;
+// builtIn when there is no store.
+std::string ControlText(const ui::Component& component, std::string_view package, std::string_view key,
+                        std::string_view builtIn);
+
 }  // namespace corvane

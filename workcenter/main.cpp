@@ -12,6 +12,7 @@
 
 #include "config/TessaroINI.h"
 #include "lang/FixWideCharCodepage.h"
+#include "lang/LanguageTexts.h"
 #include "platform/core/CodePage.h"
 #include "platform/os/FileSystem.h"
 #include "platform/ui/Application.h"
@@ -111,6 +112,8 @@ int runScript(const Settings& settings) {
     corvane::ui::Application application;
     const corvane::ui::PictureFolder glyphs = glyphLibrary(settings);
     application.setPictureStore(&glyphs);
+    const corvane::lang::LanguageFileTexts texts;
+    application.setTextSource(&texts);
     application.setDialogService(&runner.dialogs());
     runner.workCenter().setApplication(&application);
 #ifdef CORVANE_WITH_QT
@@ -151,6 +154,8 @@ int runWindows(const Settings& settings) {
     corvane::ui::Application application;
     const corvane::ui::PictureFolder glyphs = glyphLibrary(settings);
     application.setPictureStore(&glyphs);
+    const corvane::lang::LanguageFileTexts texts;
+    application.setTextSource(&texts);
     corvane::qt::QtSession session(application, false);
     application.setDialogService(&session.dialogs());
     bool failed = false;

@@ -14,6 +14,12 @@
 
 namespace corvane::qt {
 
+void takeInput(RenderContext& context, ui::Control& control, const std::function<void()>& handler) {
+    ui::ComponentRef<ui::Control> ref(&control);
+    if (!context.syncing()) context.guarded(handler);
+    if (ui::Control* still = ref.get()) context.apply(*still);
+}
+
 void ControlKind::apply(ui::Component& component, RenderContext& context) const {
     auto& control = static_cast<ui::Control&>(component);
     QWidget* widget = context.widgetOf(control);
@@ -36,8 +42,8 @@ void ControlKind::forwardClicks(QAbstractButton& button, ui::Control& control, R
                                 bool showModel) {
     ui::Control* model = &control;
     QObject::connect(&button, &QAbstractButton::clicked, context.receiver(), [&context, model, showModel] {
-        if (!context.syncing()) context.guarded([&] { model->click(); });
-        if (showModel) context.apply(*model);
+        if (showModel) return takeInput(context, *model, [model] { model->click(); });
+        if (!context.syncing()) context.guarded([model] { model->click(); });
     });
 }
 

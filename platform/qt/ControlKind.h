@@ -5,6 +5,8 @@
 // after it. Registered for TControl, it shows controls without a kind of
 // their own as plain widgets.
 
+#include <functional>
+
 #include <QPalette>
 
 #include "platform/qt/WidgetKind.h"
@@ -12,6 +14,11 @@
 class QAbstractButton;
 
 namespace corvane::qt {
+
+// A person's input to a control's widget: the handler runs guarded (not
+// while the renderer copies the model in), then the widget shows what the
+// model made of it, unless the control went meanwhile.
+void takeInput(RenderContext& context, ui::Control& control, const std::function<void()>& handler);
 
 class ControlKind : public WidgetKind {
 public:

@@ -1,9 +1,10 @@
 #pragma once
 
 // The process's application object: the posted-message queue, the forms it
-// owns, the active form, the dialog service and the presenter that puts
-// forms on a screen. The host creates one and hands it to the module; the
-// module never keeps its own in a global.
+// owns, the active form, the dialog service, the presenter that puts forms
+// on a screen, and the picture and text stores the host lends. The host
+// creates one and hands it to the module; the module never keeps its own
+// in a global.
 
 #include <cstdint>
 #include <deque>
@@ -11,6 +12,7 @@
 
 #include "platform/ui/ComponentModel.h"
 #include "platform/ui/Graphics.h"
+#include "platform/ui/TextSource.h"
 
 namespace corvane::ui {
 
@@ -40,6 +42,8 @@ public:
     void setPresenter(FormPresenter* presenter) { presenter_ = presenter; }
     const PictureStore* pictureStore() const { return pictureStore_; }
     void setPictureStore(const PictureStore* store) { pictureStore_ = store; }
+    const TextSource* textSource() const { return textSource_; }
+    void setTextSource(const TextSource* source) { textSource_ = source; }
 
     template <class T, class... Args>
     T& createForm(Args&&... args) {
@@ -72,6 +76,7 @@ private:
     DialogService* dialogService_ = nullptr;
     FormPresenter* presenter_ = nullptr;
     const PictureStore* pictureStore_ = nullptr;
+    const TextSource* textSource_ = nullptr;
     ComponentRef<Form> activeForm_;
     std::deque<Posted> queue_;
 };

@@ -91,8 +91,7 @@ private:
         radio->show();
         ui::RadioGroup* target = &model;
         QObject::connect(radio, &QRadioButton::clicked, context.receiver(), [this, &context, target, index] {
-            if (!context.syncing()) context.guarded([&] { pick(*target, index); });
-            context.apply(*target);
+            takeInput(context, *target, [this, target, index] { pick(*target, index); });
         });
     }
 };

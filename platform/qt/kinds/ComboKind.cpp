@@ -20,10 +20,7 @@ public:
         auto* combo = new QComboBox(parent);
         auto* model = &static_cast<ui::ComboBox&>(control);
         QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), context.receiver(),
-                         [&context, model](int index) {
-                             if (!context.syncing()) context.guarded([&] { model->pick(index); });
-                             context.apply(*model);
-                         });
+                         [&context, model](int index) { takeInput(context, *model, [model, index] { model->pick(index); }); });
         return combo;
     }
 

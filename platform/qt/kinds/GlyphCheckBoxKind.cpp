@@ -62,8 +62,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override {
         ui::CheckBox* model = model_.get();
         if (!model || event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-        if (!context_.syncing()) context_.guarded([&] { model->click(); });
-        if (ui::CheckBox* still = model_.get()) context_.apply(*still);
+        takeInput(context_, *model, [model] { model->click(); });
     }
 
 private:

@@ -127,8 +127,7 @@ protected:
         if (!model || event->button() != Qt::LeftButton || !index.isValid()) return;
         const QRect item = visualRect(index);
         const QPoint at = event->position().toPoint() - item.topLeft();
-        if (!context_.syncing()) context_.guarded([&] { model->clickItem(index.row(), at.x(), at.y()); });
-        if (ui::ListBox* still = model_.get()) context_.apply(*still);
+        takeInput(context_, *model, [model, row = index.row(), at] { model->clickItem(row, at.x(), at.y()); });
     }
 
 private:
