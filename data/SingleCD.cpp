@@ -330,6 +330,7 @@ bool TdmSingle::ExportToExcelText(ClientDataSet& dataSet, ui::Component* owner, 
 }
 
 std::string TdmSingle::exportFolder() const {
+    if (!ExportFolder.empty()) return ExportFolder;
     std::string root = TTessaroIniC().ProfilePath;
     if (!root.empty() && root.back() != '\\' && root.back() != '/') root += "\\";
     return root + "c_data\\" + (Brokers ? Brokers->UserId : std::string());

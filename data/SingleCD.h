@@ -40,6 +40,8 @@ public:
     std::string DefaultIndexFieldNames;
     Field* MultiSelectField = nullptr;
     bool ShowMultiSelect = false;
+    // The folder exports go to; empty: the user's folder under the profile's "c_data\".
+    std::string ExportFolder;
 
     // ---- virtual slots
     virtual void SetAutoSerialKey(bool on);

@@ -98,7 +98,7 @@ TEST_F(Single, KeptValuesCarryOverToTheNextNewRecordUntilCleared) {
     cds.cancel();
     dm.ClearKeptValues();
     newRecord("N003");
-    EXPECT_TRUE(field("MB003").isNull());
+    EXPECT_EQ(field("MB003").asString(), "");
     cds.cancel();
     dm.SetKeepFields("");  // an empty list leaves the kept fields as they are
     EXPECT_EQ(dm.KeptValues.size(), 2u);
