@@ -5,7 +5,7 @@
 #include "controls/LibVCLs.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/StdCtrls.h"
-#include "tests/workcenter/ResourceFields.h"
+#include "tests/workcenter/ResourceData.h"
 
 namespace corvane::tests01 {
 
@@ -21,42 +21,13 @@ TdmTestS01::TdmTestS01() {
     setName("dmTestS01");
     cdsMain.setProviderName("pvdMain");
     test::addResourceFields(cdsMain);
-    for (auto [name, label] : {std::pair{"MB001", "资源编号"}, {"MB002", "资源名称"}, {"MB003", "工厂"},
-                               {"MB003C", "工厂名称"}, {"MB004", "每日最大产能"}, {"MB005", "每日正常产能"},
-                               {"MB007", "备注"}})
-        cdsMain.fieldByName(name).setDisplayLabel(label);
-    cdsMain.fieldByName("MB001").OnValidate = [this](Field& f) { resourceNumberValidate(f); };
-    cdsMain.fieldByName("MB003").OnValidate = [this](Field& f) { factoryValidate(f); };
-    cdsMain.fieldByName("MB004").OnValidate = [this](Field& f) { capacityValidate(f); };
-    cdsMain.fieldByName("MB005").OnValidate = [this](Field& f) { capacityValidate(f); };
+    test::attachResourceChecks(*this, cdsMain);
     SetKeepFields("MB003");
 }
 
 void TdmTestS01::SetNewRecordDefaults() {
     data::TdmSingle::SetNewRecordDefaults();
-    Field& capacity = cdsMain.fieldByName("MB004");
-    ForceFieldText(&capacity, "0", false);
-    if (cdsMain.fieldByName("MB003").asString().empty())
-        CheckExistsDefault(capacity, "CMSMB", "N", "MB003,MB003C", "02");
-}
-
-void TdmTestS01::resourceNumberValidate(Field& field) {
-    if (!field.asString().empty()) CheckNotExists(field, "MPSMB", "E", "MB001", "01");
-}
-
-void TdmTestS01::factoryValidate(Field& field) {
-    if (field.asString().empty()) return;
-    Variant counted;
-    if (LookupValueCounted(field, "CMSMB", counted, Variant::arrayOf({field.asString()}), "01") &&
-        counted[0].toInt() > 0) {
-        ForceFieldText(&cdsMain.fieldByName("MB003C"), counted[1].toString(), false);
-        return;
-    }
-    failWith("E", "000001", {field.displayLabel()});
-}
-
-void TdmTestS01::capacityValidate(Field& field) {
-    if (!field.isNull() && field.asInteger() < 0) failWith("E", "100012");
+    test::proposeResourceDefaults(*this, cdsMain);
 }
 
 // ------------------------------------------------------------------ form

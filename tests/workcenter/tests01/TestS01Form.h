@@ -29,11 +29,6 @@ class TdmTestS01 : public data::TdmSingle {
 public:
     TdmTestS01();
     void SetNewRecordDefaults() override;
-
-private:
-    void resourceNumberValidate(Field& field);
-    void factoryValidate(Field& field);
-    void capacityValidate(Field& field);
 };
 
 class TfrmTestS01 : public forms::TfrmSingle {
