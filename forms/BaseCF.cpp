@@ -424,6 +424,10 @@ bool TfrmBase::CancelRecord(bool confirm) {
     return true;
 }
 
+void TfrmBase::closeUnlessClosing() {
+    if (!inCloseQuery_) close();
+}
+
 bool TfrmBase::CloseProgram() {
     close();
     return true;
@@ -432,6 +436,11 @@ bool TfrmBase::CloseProgram() {
 void TfrmBase::FormCloseQuery(ui::Component*, bool& canClose) {
     if (EditMode != data::emEdit && EditMode != data::emInsert) return;
     int answer = Broker.ShowMsg("D", EditMode == data::emEdit ? "000002" : "000001", 0, true);
+    inCloseQuery_ = true;
+    struct Back {
+        bool& flag;
+        ~Back() { flag = false; }
+    } back{inCloseQuery_};
     try {
         switch (answer) {
         case ui::mrYes: canClose = SaveRecord(); break;

@@ -137,8 +137,12 @@ protected:
     void applyExtraControlRights();
     // Shows the page of the field's control and focuses it.
     void focusRequiredField(DataSet& dataSet, Field& field);
+    // Closes the window, unless it is deciding about closing already (a
+    // save or cancel the close query runs closes with it).
+    void closeUnlessClosing();
 
 private:
+    bool inCloseQuery_ = false;
     void buildComponents();
     void applyFieldRights();
     bool mainHasPendingChanges() const;

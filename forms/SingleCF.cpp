@@ -523,7 +523,7 @@ bool TfrmSingle::SaveRecord() {
         if (CloseAfterSave) {
             saved_ = true;
             SetState(data::emBrowse);
-            close();
+            closeUnlessClosing();
         } else if (IsKeepOnAdd && EditMode == data::emInsert) {
             AddRecord(false);
         } else {
@@ -542,7 +542,7 @@ bool TfrmSingle::CancelRecord(bool confirm) {
     LastWhere = "1=1";
     if (data::TdmSingle* module = singleModule()) module->RefreshColorForCurrent();
     // A one-shot run ends with its record, saved or not.
-    if (CloseAfterSave) close();
+    if (CloseAfterSave) closeUnlessClosing();
     return true;
 }
 

@@ -152,6 +152,22 @@ TEST_F(SingleForm, DeletingARecordDeletesTheAttachmentsOfItsKeyOnly) {
     EXPECT_EQ(server.providers->table("pvdMain").rows.size(), 29u);
 }
 
+TEST_F(SingleForm, PlusInANumberFieldOpensTheCalculatorAndTakesItsValue) {
+    start(",Y,N,NYYYYYYYY,YYYYYYY,YYYYYYY");
+    ProbeSingle& f = form();
+    f.show();
+    ASSERT_TRUE(f.EditRecord());
+    Field& capacity = f.singleModule()->cdsMain.fieldByName("MB004");
+    const std::string before = capacity.text();
+    f.setActiveControl(&f.control("edMB004"));
+    EXPECT_TRUE(f.dispatchKeyPress('+'));
+    auto calls = services.lookupWindow.recorder.callsOf("GetCalcValue");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].args[0].toString(), before);
+    EXPECT_DOUBLE_EQ(capacity.asFloat(), 42.5);
+    ASSERT_TRUE(f.CancelRecord(false));
+}
+
 TEST_F(SingleForm, RequiredFieldsMergeByDataSet) {
     start(kAllButEdit);
     ProbeSingle& f = form();
