@@ -30,3 +30,15 @@ function(corvane_test name)
   endif()
   gtest_discover_tests(${name} PROPERTIES LABELS "${T_LABELS}" DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# A program module the host loads: NAME.so (no "lib" prefix, the program id
+# comes from the file name), whose only export is GetController.
+function(corvane_program_module name)
+  cmake_parse_arguments(M "" "" "SOURCES" ${ARGN})
+  set(map ${PROJECT_SOURCE_DIR}/programs/resi01/RESI01C.map)
+  add_library(${name} SHARED ${M_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name} SUFFIX ".so" LINK_DEPENDS ${map})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE corvane_module_entry corvane_module_parts)
+  target_link_options(${name} PRIVATE -Wl,--version-script=${map} -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+endfunction()

@@ -55,6 +55,11 @@ void TDBLabel::refresh() {
     align();
 }
 
+void TDBLabel::loaded() {
+    ui::Label::loaded();
+    refresh();
+}
+
 void TDBLabel::takeCaption() {
     ui::Control* c = focusControl();
     if (!autoCaption_ || !c || c->propKind("DataField") != ui::TypeKind::String) return;

@@ -33,6 +33,9 @@ public:
     void refresh();
     // Places the label beside its control.
     void align();
+    // A window built in code may bind the control after attaching the
+    // label: once the window is built the label looks again.
+    void loaded() override;
 
 protected:
     // A caption of another length (translated, say) keeps the label beside

@@ -13,6 +13,7 @@
 #include "platform/core/CodePage.h"
 #include "platform/core/Exceptions.h"
 #include "platform/os/Shell.h"
+#include "platform/ui/CreateControl.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -98,9 +99,7 @@ TfrmBase::TfrmBase()
 TfrmBase::~TfrmBase() { destroyOwned(); }
 
 ui::ToolButton& TfrmBase::addToolButton(const std::string& name, const std::string& hint, int imageIndex) {
-    auto& button = create<ui::ToolButton>();
-    button.setName(name);
-    button.setParent(&ToolBar1);
+    auto& button = ui::createControl<ui::ToolButton>(*this, name, &ToolBar1);
     button.setHint(hint);
     button.setImageIndex(imageIndex);
     button.setLeft(static_cast<int>(ToolBar1.controls().size()) * 23);

@@ -105,6 +105,8 @@ public:
     virtual std::string GetProgramName(std::string_view programId);
     virtual void SetupGrids() {}
     virtual void SetupUserFields() {}
+    // The start-up the controller triggers; false when the server refused
+    // the login (nothing is opened then, nothing granted).
     bool Initialize(const Variant& params) override;
     void UpdateEditState() override {}
     // The program's data-module class; none for the plain kernel.
@@ -177,6 +179,8 @@ protected:
     void post(std::function<void()> message);
     // The login was refused: says why.
     void showLoginRefused(std::int64_t status);
+    // The data module's server refused the login (or could not be reached).
+    bool loginRefused() const;
 
 private:
     void decodeRights();

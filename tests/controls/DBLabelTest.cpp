@@ -75,6 +75,27 @@ TEST(DBLabel, TakesTheDisplayLabelOfTheControlsField) {
     EXPECT_EQ(fixed.caption(), "资源编号");
 }
 
+TEST(DBLabel, LooksAgainOnceTheWindowIsBuilt) {
+    DataSet cds{"cdsMain"};
+    cds.addField("MB002", FieldType::String, 30).setDisplayLabel("资源名称");
+    cds.open();
+    DataSource ds{"dsMain"};
+    ds.setDataSet(&cds);
+    auto form = ui::makeComponent<ui::Form>();
+    auto& edit = form->create<ui::DBEdit>();
+    edit.setParent(form.get());
+    auto& label = form->create<TDBLabel>();
+    label.setParent(form.get());
+    label.setFocusControl(&edit);  // attached before the edit is bound
+    edit.setBounds(100, 40, 120, 21);
+    edit.setDataField("MB002");
+    edit.setDataSource(&ds);
+    EXPECT_EQ(label.caption(), "挂靠标签");
+    form->doCreate();
+    EXPECT_EQ(label.caption(), "资源名称");
+    EXPECT_EQ(label.left() + label.width(), 96);
+}
+
 TEST(DBLabel, AControlWithoutADataFieldKeepsTheCaption) {
     test::ControlsForm f;
     ui::Button& button = f.make<ui::Button>("btnGo");

@@ -4,6 +4,7 @@
 #include "config/LibStrs.h"
 #include "controls/LibVCLs.h"
 #include "platform/core/Exceptions.h"
+#include "platform/ui/CreateControl.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/workcenter/ResourceData.h"
 
@@ -47,22 +48,16 @@ void TfrmTestS01::buildPage() {
     int top = 8;
     for (auto [field, caption] : {std::pair{"MB001", "资源编号"}, {"MB002", "资源名称"}, {"MB003", "工厂"},
                                   {"MB004", "每日最大产能"}, {"MB005", "每日正常产能"}, {"MB007", "备注"}}) {
-        auto& label = create<ui::Label>();
-        label.setName(std::string("lbl") + field);
-        label.setParent(&tbsHead1);
+        auto& label = ui::createControl<ui::Label>(*this, std::string("lbl") + field, &tbsHead1);
         label.setCaption(caption);
         label.setBounds(16, top + 3, 90, 16);
-        auto& edit = create<ui::DBEdit>();
-        edit.setName(std::string("ed") + field);
-        edit.setParent(&tbsHead1);
+        auto& edit = ui::createControl<ui::DBEdit>(*this, std::string("ed") + field, &tbsHead1);
         edit.setBounds(110, top, 200, 22);
         edit.setDataSource(source);
         edit.setDataField(field);
         top += 30;
     }
-    auto& factoryName = create<ui::DBText>();
-    factoryName.setName("txtMB003");
-    factoryName.setParent(&tbsHead1);
+    auto& factoryName = ui::createControl<ui::DBText>(*this, "txtMB003", &tbsHead1);
     factoryName.setBounds(320, 68, 160, 22);
     factoryName.setDataSource(source);
     factoryName.setDataField("MB003C");
