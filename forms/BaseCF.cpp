@@ -186,7 +186,7 @@ void TfrmBase::LoadRights() {
     TfrmRadical::LoadRights();
     data::TdmBase* module = baseModule();
     if (!module) return;
-    if (module->LoginStatus == 0) {
+    if (!loginRefused()) {
         module->ShowManagementFields(false);
         for (int i = 0; i < module->componentCount(); ++i)
             if (module->component(i)->isA("TDataSource")) RebindDataSources(*static_cast<DataSource*>(module->component(i)));
