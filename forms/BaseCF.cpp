@@ -601,24 +601,23 @@ bool TfrmBase::OpenColorDataForRecord() {
 
 // ------------------------------------------------------------ grid views
 
-void TfrmBase::SaveGridViews() {
+void TfrmBase::forEachModuleDataSet(const std::function<void(DataSet&, const std::string& viewName)>& fn) {
     data::TdmBase* module = baseModule();
     if (!module) return;
     std::string id;
     GetProgramId(id);
     for (int i = 0; i < module->componentCount(); ++i)
-        if (module->component(i)->isA("TDataSet"))
-            data::SaveGridView(Broker.UserId, id + "C", *static_cast<DataSet*>(module->component(i)), -1);
+        if (module->component(i)->isA("TDataSet")) fn(*static_cast<DataSet*>(module->component(i)), id + "C");
+}
+
+void TfrmBase::SaveGridViews() {
+    forEachModuleDataSet(
+        [this](DataSet& ds, const std::string& view) { data::SaveGridView(Broker.UserId, view, ds, -1); });
 }
 
 void TfrmBase::LoadGridViews() {
-    data::TdmBase* module = baseModule();
-    if (!module) return;
-    std::string id;
-    GetProgramId(id);
-    for (int i = 0; i < module->componentCount(); ++i)
-        if (module->component(i)->isA("TDataSet"))
-            data::LoadGridView(Broker.UserId, id + "C", *static_cast<DataSet*>(module->component(i)), -1);
+    forEachModuleDataSet(
+        [this](DataSet& ds, const std::string& view) { data::LoadGridView(Broker.UserId, view, ds, -1); });
 }
 
 // ---------------------------------------------------------- user settings

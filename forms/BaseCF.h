@@ -13,6 +13,7 @@
 // does nothing (and reports false) on a window without one.
 
 #include <bitset>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -149,6 +150,8 @@ private:
     void cancelMain();
     void setStatusPosition();
     void activatePagesUpTo(ui::Control& control);
+    // Every data set of the data module, with the name of its grid view file.
+    void forEachModuleDataSet(const std::function<void(DataSet&, const std::string& viewName)>& fn);
 };
 
 }  // namespace corvane::forms
