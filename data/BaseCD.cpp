@@ -549,11 +549,7 @@ bool TdmBase::readLimitAnswer(DataSet& dataSet, const Variant& answer, const std
         std::vector<Field*> keyFields;
         for (int i = 1, n = TokenCount(keyList, ","); i <= n; ++i)
             keyFields.push_back(&dataSet.fieldByName(withoutTable(GetToken(keyList, ",", i))));
-        dataSet.disableControls();
-        struct ControlsBack {
-            DataSet& ds;
-            ~ControlsBack() { ds.enableControls(); }
-        } back{dataSet};
+        ControlsHeld controls(dataSet);
         // The walk neither fetches packets nor tells the form of every row it passes.
         std::optional<ScopedNamedEvents> scrolling(std::in_place, &dataSet,
                                                    std::vector<std::string>{"BeforeScroll", "AfterScroll"});

@@ -13,18 +13,6 @@ namespace {
 
 constexpr const char* kRequestLogSource = "knlBase-103";
 
-// Holds a data set's controls off for a scope.
-class ControlsHeld {
-public:
-    explicit ControlsHeld(DataSet& dataSet) : dataSet_(dataSet) { dataSet_.disableControls(); }
-    ~ControlsHeld() { dataSet_.enableControls(); }
-    ControlsHeld(const ControlsHeld&) = delete;
-    ControlsHeld& operator=(const ControlsHeld&) = delete;
-
-private:
-    DataSet& dataSet_;
-};
-
 void deleteNestedRows(ClientDataSet& dataSet) {
     for (ClientDataSet* nested : dataSet.nestedDataSets()) {
         if (!nested->active()) continue;
@@ -38,6 +26,9 @@ void deleteNestedRows(ClientDataSet& dataSet) {
 }
 
 }  // namespace
+
+ControlsHeld::ControlsHeld(DataSet& dataSet) : dataSet_(dataSet) { dataSet_.disableControls(); }
+ControlsHeld::~ControlsHeld() { dataSet_.enableControls(); }
 
 bool OpenByDataRequest(ClientDataSet& dataSet, std::string_view where, std::string_view orderBy) {
     try {

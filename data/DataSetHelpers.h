@@ -18,6 +18,18 @@ class Field;
 
 namespace corvane::data {
 
+// Holds a data set's controls off for a scope.
+class ControlsHeld {
+public:
+    explicit ControlsHeld(DataSet& dataSet);
+    ~ControlsHeld();
+    ControlsHeld(const ControlsHeld&) = delete;
+    ControlsHeld& operator=(const ControlsHeld&) = delete;
+
+private:
+    DataSet& dataSet_;
+};
+
 // Closes the data set, hands its provider [where (UTF-16), orderBy] and
 // opens it. "All" (any case) means no condition. A failure is written to
 // the alert log ("knlBase-103") and reported as false; the data set then

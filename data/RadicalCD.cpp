@@ -8,6 +8,7 @@
 #include "config/LibStrs.h"
 #include "config/TessaroINI.h"
 #include "controls/LibVCLs.h"
+#include "data/DataSetHelpers.h"
 #include "data/KeyCondition.h"
 #include "host/Brokers.h"
 #include "host/HostContract.h"
@@ -287,11 +288,7 @@ void TdmRadical::resolveCurrentCounter(DataSet& dataSet) {
 
 void TdmRadical::resolveChangeCounters(DataSet& dataSet) {
     if (!dataSet.active()) return;
-    dataSet.disableControls();
-    struct ControlsBack {
-        DataSet& ds;
-        ~ControlsBack() { ds.enableControls(); }
-    } back{dataSet};
+    ControlsHeld controls(dataSet);
     ScopedNamedEvents held(&dataSet, resolveEvents());
     if (dataSet.isEditing()) resolveCurrentCounter(dataSet);
     Bookmark here = dataSet.bookmark();
@@ -346,11 +343,7 @@ void TdmRadical::InitNewRecordFields(DataSet& dataSet) {
 }
 
 void TdmRadical::ShowAuditFields(DataSet& dataSet, bool show) {
-    dataSet.disableControls();
-    struct ControlsBack {
-        DataSet& ds;
-        ~ControlsBack() { ds.enableControls(); }
-    } back{dataSet};
+    ControlsHeld controls(dataSet);
     for (Field* field : dataSet.fields()) {
         if (!isAuditField(field->fieldName())) continue;
         field->setVisible(show);

@@ -209,6 +209,9 @@ bool TfrmRadical::Initialize(const Variant& params) {
     Broker.ConnectServices();
     Broker.LoadSysInfo();
     LoadRights();
+    // A refused login has opened nothing and granted nothing: the window
+    // does not start.
+    if (loginRefused()) return false;
     convertAndTranslate();
     if (data::TdmRadical* module = dataModule()) {
         module->TranslateFieldLabels();
@@ -257,6 +260,11 @@ void TfrmRadical::LoadRights() {
     Broker.UserGroup = Broker.ServerData.value("USER_GROUP");
     decodeRights();
     SqlType = static_cast<std::uint8_t>(host::AppServer(module->AppServer).sqlType());
+}
+
+bool TfrmRadical::loginRefused() const {
+    data::TdmRadical* module = dataModule();
+    return module && module->LoginStatus != 0;
 }
 
 void TfrmRadical::showLoginRefused(std::int64_t status) {

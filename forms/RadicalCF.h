@@ -177,6 +177,8 @@ protected:
     void post(std::function<void()> message);
     // The login was refused: says why.
     void showLoginRefused(std::int64_t status);
+    // The data module's server refused the login (or could not be reached).
+    bool loginRefused() const;
 
 private:
     void decodeRights();

@@ -151,10 +151,13 @@ TEST_F(KernelForm, StartsUpInOrderAndDecodesTheRights) {
 TEST_F(KernelForm, ARefusedLoginGrantsNothingAndSaysWhy) {
     server.loginAnswer = 5;
     dialogs.queueAnswer(1);
-    ASSERT_EQ(execute(), 0);
+    // The window does not start: the host is told so and shows nothing.
+    ASSERT_EQ(execute(), -1);
     EXPECT_EQ(messages(), (std::vector<std::string>{"E 000004 no rights  "}));
     for (int e = 0; e < 64; ++e) EXPECT_FALSE(form().Rights.has(e)) << e;
     EXPECT_FALSE(form().module().cdsMain.active());
+    EXPECT_EQ(form().hooks, (std::vector<std::string>{"PrepareForm", "LoadRights"}));
+    EXPECT_EQ(form().caption(), "");
     std::vector<std::string> out;
     controller->ScriptCommand("login", "", out);
     EXPECT_EQ(out, (std::vector<std::string>{"LOGIN 5"}));
@@ -163,7 +166,7 @@ TEST_F(KernelForm, ARefusedLoginGrantsNothingAndSaysWhy) {
 TEST_F(KernelForm, OtherRefusalsNameTheirReason) {
     server.loginAnswer = 2;
     dialogs.queueAnswer(1);
-    ASSERT_EQ(execute(), 0);
+    ASSERT_EQ(execute(), -1);
     ASSERT_EQ(dialogs.dialogs().size(), 1u);
     EXPECT_EQ(dialogs.dialogs()[0].request.messageCode, "000032");
     EXPECT_NE(dialogs.dialogs()[0].request.text.find("用户已停用"), std::string::npos);
@@ -296,6 +299,21 @@ TEST_F(StandAlone, StartsItselfWithTheHostObjectItCreates) {
     EXPECT_EQ(form->Broker.UserId, "QV");
     EXPECT_EQ(form->Broker.CompanyId, "PRTest65");
     EXPECT_TRUE(form->module().cdsMain.active());
+}
+
+TEST_F(StandAlone, ARefusedLoginClosesTheWindowAtItsFirstPaint) {
+    server.loginAnswer = 5;
+    services.host.messages["E 000004"] = "no rights %s";
+    services.host.object->addMethod("Connect", [](com::Args) { return Variant(); });
+    dialogs.queueAnswer(1);
+    DispatchRef hostObject = services.host.object;
+    com::ProgIdRegistry::instance().registerFactory(host::kHostProgId, [hostObject] { return hostObject; });
+    auto form = ui::makeComponent<ProbeForm>();
+    application.adoptForm(*form);
+    EXPECT_TRUE(form->CloseOnPaint);
+    EXPECT_FALSE(form->module().cdsMain.active());
+    ASSERT_EQ(dialogs.dialogs().size(), 1u);
+    EXPECT_EQ(dialogs.dialogs()[0].request.messageCode, "000004") << dialogs.dialogs()[0].request.text;
 }
 
 TEST_F(StandAlone, WithoutAHostItSaysSoAndClosesAtItsFirstPaint) {

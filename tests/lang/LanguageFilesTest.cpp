@@ -19,9 +19,11 @@ namespace fs = std::filesystem;
 const fs::path kSource = CORVANE_SOURCE_DIR;
 const fs::path kLanguageFiles = kSource / "data" / "MultiLanguage";
 
-// The window ("Tfrm...") and data-module ("Tdm...") classes the sources define.
+// The window ("Tfrm...", "TQVForm") and data-module ("Tdm...") classes the
+// sources define, by the class macro or a class information of their own.
 std::set<std::string> definedClasses() {
-    static const std::regex definition(R"(CORVANE_DEFINE_CLASS\(\s*\w+\s*,\s*"(T(?:frm|dm)\w+)\")");
+    static const std::regex definition(
+        R"((?:CORVANE_DEFINE_CLASS\(\s*\w+\s*,|ClassInfo\s+\w+\()\s*"(T(?:frm|dm|QVForm)\w*)\")");
     std::set<std::string> classes;
     for (const char* folder : {"host", "data", "forms", "query", "settings", "lang", "controls", "programs", "tests/workcenter"}) {
         if (!fs::exists(kSource / folder)) continue;

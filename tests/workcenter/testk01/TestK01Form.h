@@ -21,6 +21,7 @@
 
 #include "data/BaseCD.h"
 #include "forms/RadicalCF.h"
+#include "platform/ui/CreateControl.h"
 
 namespace corvane::testk01 {
 
@@ -56,10 +57,7 @@ private:
     void buildWindow();
     template <class T>
     T& make(const std::string& name, ui::Control* parent) {
-        T& control = create<T>();
-        control.setName(name);
-        control.setParent(parent);
-        return control;
+        return ui::createControl<T>(*this, name, parent);
     }
 };
 

@@ -34,6 +34,7 @@
 #include "host/ControlledForm.h"
 #include "lang/CodeConverter.h"
 #include "lang/LanguageController.h"
+#include "platform/ui/CreateControl.h"
 
 namespace corvane::testp01 {
 
@@ -91,10 +92,7 @@ private:
     void fillWindow();
     template <class T>
     T& make(const std::string& name, ui::Control* parent) {
-        T& control = create<T>();
-        control.setName(name);
-        control.setParent(parent);
-        return control;
+        return ui::createControl<T>(*this, name, parent);
     }
     // An edit "ed<name>" at top with its label "lbl<name>" on its left.
     template <class EditT>
