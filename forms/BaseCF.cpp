@@ -361,8 +361,11 @@ void TfrmBase::ShowStateCaption(int code) {
     static const char* const kEnglish[] = {"Browse", "Edit", "Insert"};
     if (code >= 1 && code <= 3) {
         const std::string& page = UICodePage();
+        // Before the window is converted its conversion still comes: the
+        // caption is converted once, not twice.
         std::string caption = page != "950" && page != "936" ? std::string(kEnglish[code - 1])
-                                                             : QvConverter.textToUI(kChinese[code - 1]);
+                              : FormConverted                ? QvConverter.textToUI(kChinese[code - 1])
+                                                             : std::string(kChinese[code - 1]);
         Status.setPanelText(0, caption);
     }
     UpdateEditState();

@@ -93,9 +93,10 @@ bool DBGrid::followVisibleFields() {
         wanted.push_back(kept != columns_.end()
                              ? *kept
                              : GridColumn{name, rows->displayLabel(f), rows->displayWidth(f) * 7 + 4, true, false});
+        wanted.back().title = rows->displayLabel(f);  // a label translated later shows too
     }
-    auto sameFields = [](const GridColumn& a, const GridColumn& b) { return a.fieldName == b.fieldName; };
-    if (std::is_permutation(wanted.begin(), wanted.end(), columns_.begin(), columns_.end(), sameFields)) return false;
+    auto same = [](const GridColumn& a, const GridColumn& b) { return a.fieldName == b.fieldName && a.title == b.title; };
+    if (std::is_permutation(wanted.begin(), wanted.end(), columns_.begin(), columns_.end(), same)) return false;
     columns_ = std::move(wanted);
     if (selectedIndex_ >= static_cast<int>(columns_.size())) selectedIndex_ = 0;
     return true;

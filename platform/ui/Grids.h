@@ -102,7 +102,8 @@ public:
     // Columns for every visible field of the row source (when none were
     // defined). Such default columns follow the fields: when fields are
     // shown or hidden later the columns are those of the visible fields
-    // again, in field order, the ones kept with their width.
+    // again, in field order, the ones kept with their width; their titles
+    // are the fields' labels.
     void buildDefaultColumns();
     int visibleColumnCount() const;
     void setColumnWidth(int column, int width);
