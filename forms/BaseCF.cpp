@@ -419,6 +419,8 @@ bool TfrmBase::DeleteRecord(bool confirm) {
     try {
         data::CascadeDelete(main, true, true);
         if (main.applyUpdates(0) != 0) throw EDatabaseError("the server kept the record");
+        // The status bar counts the rows that are left.
+        if (module->ServerRecordCount > 0) --module->ServerRecordCount;
     } catch (const std::exception& error) {
         WriteAlertLog(kDeleteLogSource, error.what(), "D");
         // The record stays: the refused deletion does not wait in the change log.
