@@ -10,7 +10,6 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <asio.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +20,7 @@
 #include "appserver/Server.h"
 #include "appserver/db/Database.h"
 #include "bench/support/BenchReport.h"
+#include "bench/support/LoopbackEcho.h"
 #include "lang/LanguageTexts.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/PictureFolder.h"
@@ -29,57 +29,18 @@
 #include "workcenter/WorkCenter.h"
 
 using namespace corvane;
-using asio::ip::tcp;
 
 namespace {
 
 constexpr int kRows = 100000;
 namespace fs = std::filesystem;
 
-// A loopback echo: one round trip of a few bytes, the network part of a save.
-class LoopbackEcho {
-public:
-    LoopbackEcho() : acceptor_(io_, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)), client_(io_) {
-        const std::uint16_t port = acceptor_.local_endpoint().port();
-        thread_ = std::thread([this] {
-            tcp::socket s(io_);
-            acceptor_.accept(s);
-            s.set_option(tcp::no_delay(true));
-            char buffer[16];
-            asio::error_code ec;
-            for (;;) {
-                asio::read(s, asio::buffer(buffer), ec);
-                if (ec) return;
-                asio::write(s, asio::buffer(buffer), ec);
-                if (ec) return;
-            }
-        });
-        client_.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
-        client_.set_option(tcp::no_delay(true));
-    }
-    ~LoopbackEcho() {
-        client_.close();
-        thread_.join();
-    }
-    void roundTrip() {
-        char buffer[16] = {};
-        asio::write(client_, asio::buffer(buffer));
-        asio::read(client_, asio::buffer(buffer));
-    }
-
-private:
-    asio::io_context io_;
-    tcp::acceptor acceptor_;
-    tcp::socket client_;
-    std::thread thread_;
-};
-
 struct Fixture {
     fs::path dir;
     std::unique_ptr<appserver::Server> server;
     std::thread serverThread;
     sqlite3* raw = nullptr;
-    LoopbackEcho echo;
+    bench::LoopbackEcho echo;
     ui::ScriptedDialogService dialogs;
     ui::Application application;
     ui::PictureFolder glyphs{fs::path(CORVANE_DATA_DIR) / "Glyphs"};
