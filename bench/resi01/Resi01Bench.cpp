@@ -154,14 +154,15 @@ void BM_RawFirstRows(benchmark::State& state) {
 void BM_SaveOne(benchmark::State& state) {
     workcenter::ProgramModule& program = fixture->open(2);
     workcenter::ScriptWindow window(*program.window(), "RESI01", fixture->dialogs);
+    std::vector<std::string> output;
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        window.key("F7");
-        window.focus("edMB002");
-        window.type("bench " + std::to_string(++n));
+        window.run("key", "F7", output);
+        window.run("focus", "edMB002", output);
+        window.run("type", "bench " + std::to_string(++n), output);
         state.ResumeTiming();
-        window.key("F12");
+        window.run("key", "F12", output);
         fixture->center->processMessages();
     }
     state.PauseTiming();
