@@ -200,7 +200,9 @@ void TdmSingle::cdsMainBeforeOpen(DataSet& dataSet) {
         field.setName(cdsMain.name() + kMultiSelected);
         field.setIndex(0);
         field.setReadOnly(true);
-        field.setDisplayLabel(lang("sMultiSelected", "选定"));
+        // In the sources' code page: the window's start-up converts every
+        // field's label for the interface once (TranslateFieldLabels).
+        field.setDisplayLabel(lang::GetLangMsg(lang::TDesignType::dtClient, "TdmSingle", "sMultiSelected", "选定"));
         field.OnGetText = [this](Field&, std::string& text, bool) {
             DataModuleOwner* form = ownerForm();
             text = form && form->currentRowSelected() ? "Y" : "N";

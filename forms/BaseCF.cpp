@@ -13,6 +13,8 @@
 #include "platform/core/CodePage.h"
 #include "platform/core/Exceptions.h"
 #include "platform/os/Shell.h"
+#include "controls/GSpdBtn.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/CreateControl.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/StdCtrls.h"
@@ -106,6 +108,34 @@ ui::ToolButton& TfrmBase::addToolButton(const std::string& name, const std::stri
     return button;
 }
 
+ui::ToolButton& TfrmBase::addToolSeparator(const std::string& name, const ui::ToolButton& after) {
+    auto& separator = create<ui::ToolButton>();
+    separator.setName(name);
+    separator.setParent(&ToolBar1);
+    separator.setStyle(ui::ToolButtonStyle::tbsSeparator);
+    separator.setWidth(8);
+    // Buttons sort by their left edge, equal edges in creation order.
+    separator.setLeft(after.left() + 1);
+    return separator;
+}
+
+void TfrmBase::loadToolBarImages() {
+    ui::Application* app = application();
+    const ui::PictureStore* store = app ? app->pictureStore() : nullptr;
+    if (!store || ImageList1.count() > 0) return;
+    for (int glyph = glyphAdd; glyph <= glyphColorFilter; ++glyph) {
+        ui::Picture picture;
+        if (!store->loadPicture(glyph, picture)) picture = ui::Picture();
+        ImageList1.add(std::move(picture));
+    }
+    // The buttons show their pictures now (a button hears of a new index only).
+    for (ui::ToolButton* button : ToolBar1.buttons()) {
+        const int index = button->imageIndex();
+        button->setImageIndex(-1);
+        button->setImageIndex(index);
+    }
+}
+
 ui::MenuItem& TfrmBase::addMenuItem(ui::MenuItem& parent, const std::string& name, const std::string& caption,
                                     ui::ShortCut shortCut) {
     ui::MenuItem& item = parent.addNew(name, caption);
@@ -127,6 +157,13 @@ void TfrmBase::buildComponents() {
     ToolBar1.setAlign(ui::Align::alTop);
     ToolBar1.setFlat(true);
     ToolBar1.setImagesObject(&ImageList1);
+    // Pictures with their captions below them.
+    ToolBar1.setShowCaptions(true);
+    ToolBar1.setHeight(44);
+    // Groups: the record, print, navigation.
+    addToolSeparator("tsRecord", btnDelete);
+    addToolSeparator("tsPrint", btnPrint);
+    addToolSeparator("tsNavigate", btnLast);
     btnAdd.setEnabled(false);
     MainMenu1.setName("MainMenu1");
     setMenu(&MainMenu1);
@@ -220,6 +257,7 @@ void TfrmBase::applyFieldRights() {
 
 void TfrmBase::AfterFormShow() {
     TfrmRadical::AfterFormShow();
+    loadToolBarImages();
     if (RunMode != 10) SetupGrids();
     LoadGridViews();
     AfterLoadGridViews();
@@ -322,8 +360,11 @@ void TfrmBase::ShowStateCaption(int code) {
     static const char* const kEnglish[] = {"Browse", "Edit", "Insert"};
     if (code >= 1 && code <= 3) {
         const std::string& page = UICodePage();
+        // Before the window is converted its conversion still comes: the
+        // caption is converted once, not twice.
         std::string caption = page != "950" && page != "936" ? std::string(kEnglish[code - 1])
-                                                             : QvConverter.textToUI(kChinese[code - 1]);
+                              : FormConverted                ? QvConverter.textToUI(kChinese[code - 1])
+                                                             : std::string(kChinese[code - 1]);
         Status.setPanelText(0, caption);
     }
     UpdateEditState();
@@ -377,6 +418,8 @@ bool TfrmBase::DeleteRecord(bool confirm) {
     try {
         data::CascadeDelete(main, true, true);
         if (main.applyUpdates(0) != 0) throw EDatabaseError("the server kept the record");
+        // The status bar counts the rows that are left.
+        if (module->ServerRecordCount > 0) --module->ServerRecordCount;
     } catch (const std::exception& error) {
         WriteAlertLog(kDeleteLogSource, error.what(), "D");
         // The record stays: the refused deletion does not wait in the change log.

@@ -132,6 +132,12 @@ public:
 
 protected:
     ui::ToolButton& addToolButton(const std::string& name, const std::string& hint, int imageIndex);
+    // A separator in the tool bar, after the button it follows.
+    ui::ToolButton& addToolSeparator(const std::string& name, const ui::ToolButton& after);
+    // The tool bar's pictures from the application's glyph library: image
+    // index n is glyph 64 + n (add, query, ... cancel, calculator, colour
+    // filter). Nothing without an application or a glyph library.
+    void loadToolBarImages();
     ui::MenuItem& addMenuItem(ui::MenuItem& parent, const std::string& name, const std::string& caption,
                               ui::ShortCut shortCut = 0);
     // Applies the login's extra control rights (EX_POWER): they only disable.

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "config/LibStrs.h"
+#include "controls/GSpdBtn.h"
 #include "controls/LibVCLs.h"
 #include "data/DataSetHelpers.h"
 #include "host/HostContract.h"
@@ -68,8 +69,8 @@ T& makeNamed(ui::Component& owner, const std::string& name) {
 TfrmSingle::TfrmSingle()
     : btnOK(addToolButton("btnOK", "保存", 10)),
       btnCancel(addToolButton("btnCancel", "取消", 11)),
-      btnColorFilter(addToolButton("btnColorFilter", "颜色筛选", -1)),
-      btnCalculator(addToolButton("btnCalculator", "计算器", -1)),
+      btnColorFilter(addToolButton("btnColorFilter", "颜色筛选", glyphColorFilter - glyphAdd)),
+      btnCalculator(addToolButton("btnCalculator", "计算器", glyphCalculator - glyphAdd)),
       pnlHead(makeNamed<ui::Panel>(*this, "pnlHead")),
       pgHead(makeNamed<ExtPageControl>(*this, "pgHead")),
       tbsHead1(makeNamed<ui::TabSheet>(*this, "tbsHead1")),
@@ -109,6 +110,7 @@ void TfrmSingle::buildSingleComponents() {
     // OK and Cancel, the colour filter and the calculator follow the navigation group.
     int left = btnLast.left();
     for (ui::ToolButton* b : {&btnOK, &btnCancel, &btnColorFilter, &btnCalculator}) b->setLeft(++left);
+    addToolSeparator("tsSave", btnCancel);
     btnColorFilter.setStyle(ui::ToolButtonStyle::tbsDropDown);
     btnColorFilter.setDropdownMenuObject(&pmColorCondition);
     btnColorFilter.setVisible(false);
@@ -141,6 +143,9 @@ void TfrmSingle::buildSingleComponents() {
                       ui::dgRowLines | ui::dgTabs | ui::dgAlwaysShowSelection | ui::dgConfirmDelete |
                       ui::dgCancelOnExit | ui::dgMultiSelect);
     gdHead.OnTitleButtonClick = [this](ui::Component* s, const std::string& f) { gdHeadTitleButtonClick(s, f); };
+    gdHead.OnCalcTitleImage = [this](ui::Component* s, const std::string& f, int& image) {
+        gdHeadCalcTitleImage(s, f, image);
+    };
     gdHead.OnDblClick = [this](ui::Component* s) { gdHeadDblClick(s); };
     gdHead.OnKeyDown = [this](ui::Component* s, int& key, unsigned shift) { gdHeadKeyDown(s, key, shift); };
 
@@ -700,6 +705,12 @@ void TfrmSingle::GetNextSerialNumber(std::string& text) {
 void TfrmSingle::gdHeadTitleButtonClick(ui::Component*, const std::string& fieldName) {
     if (fieldName == "MultiSelected") return;
     if (data::TdmSingle* module = singleModule()) module->SortByField(fieldName);
+}
+
+void TfrmSingle::gdHeadCalcTitleImage(ui::Component*, const std::string& fieldName, int& image) {
+    data::TdmSingle* module = singleModule();
+    if (!module || !module->SortField || !equalsIgnoringAsciiCase(module->SortField->fieldName(), fieldName)) return;
+    image = module->IsAscending(module->cdsMain) ? 0 : 1;
 }
 
 void TfrmSingle::gdHeadDblClick(ui::Component*) {

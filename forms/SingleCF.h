@@ -109,6 +109,8 @@ public:
     void FormKeyPress(ui::Component* sender, char& key) override;
     void pgHeadChanging(ui::Component* sender, bool& allowChange);
     void gdHeadTitleButtonClick(ui::Component* sender, const std::string& fieldName);
+    // The sort column's title shows image 0 when ascending, 1 when descending.
+    void gdHeadCalcTitleImage(ui::Component* sender, const std::string& fieldName, int& image);
     void gdHeadDblClick(ui::Component* sender);
     void gdHeadKeyDown(ui::Component* sender, int& key, unsigned shift);
     void miTable2ExcelClick(ui::Component* sender);

@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <asio.hpp>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -19,13 +18,13 @@
 #include "appserver/PasswordHash.h"
 #include "appserver/Schema.h"
 #include "bench/support/BenchReport.h"
+#include "bench/support/LoopbackEcho.h"
 #include "appserver/Server.h"
 #include "appserver/db/Database.h"
 #include "platform/com/RemoteDispatch.h"
 #include "platform/wire/PacketCodec.h"
 
 using namespace corvane;
-using asio::ip::tcp;
 
 namespace {
 
@@ -42,10 +41,7 @@ struct Fixture {
     DispatchRef app;
     sqlite3* raw = nullptr;
     // Loopback echo for the round-trip anchor.
-    asio::io_context echoIo;
-    std::unique_ptr<tcp::acceptor> echoAcceptor;
-    std::thread echoThread;
-    std::unique_ptr<tcp::socket> echoClient;
+    bench::LoopbackEcho echo;
 
     Fixture() {
         dir = std::filesystem::temp_directory_path() / ("corvane_bench_" + std::to_string(::getpid()));
@@ -74,31 +70,10 @@ struct Fixture {
         sqlite3_open_v2(dbPath.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_exec(raw, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
         sqlite3_busy_timeout(raw, 30000);
-
-        echoAcceptor = std::make_unique<tcp::acceptor>(echoIo, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
-        std::uint16_t echoPort = echoAcceptor->local_endpoint().port();
-        echoThread = std::thread([this] {
-            tcp::socket s(echoIo);
-            echoAcceptor->accept(s);
-            s.set_option(tcp::no_delay(true));
-            char buffer[16];
-            asio::error_code ec;
-            for (;;) {
-                asio::read(s, asio::buffer(buffer), ec);
-                if (ec) return;
-                asio::write(s, asio::buffer(buffer), ec);
-                if (ec) return;
-            }
-        });
-        echoClient = std::make_unique<tcp::socket>(echoIo);
-        echoClient->connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), echoPort));
-        echoClient->set_option(tcp::no_delay(true));
     }
 
     ~Fixture() {
         app.reset();
-        echoClient->close();
-        echoThread.join();
         sqlite3_close(raw);
         server->stop();
         serverThread.join();
@@ -148,11 +123,7 @@ std::size_t rawQuery(const std::string& sql) {
 }
 
 void BM_LoopbackRoundTrip(benchmark::State& state) {
-    char buffer[16] = "ping";
-    for (auto _ : state) {
-        asio::write(*fixture->echoClient, asio::buffer(buffer));
-        asio::read(*fixture->echoClient, asio::buffer(buffer));
-    }
+    for (auto _ : state) fixture->echo.roundTrip();
 }
 
 void BM_RawFirst20(benchmark::State& state) {
