@@ -20,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using corvane::test::shellQuoted;
 using ::testing::ElementsAre;
+using ::testing::StartsWith;
 
 class Resi01Window : public ::testing::TestWithParam<const char*> {
 protected:
@@ -37,8 +38,15 @@ protected:
         corvane::test::writeFile(dir_ / "window.script", script);
         return corvane::test::runCommand("QT_QPA_PLATFORM=offscreen " + shellQuoted(WORKCENTER_PATH) + " --modules " +
                                          shellQuoted(MODULE_FOLDER) + " --user DS --company DEMO --company-db DEMO" +
+                                         " --password-file " + shellQuoted(passwordFile()) +
                                          " --server 127.0.0.1:" + std::to_string(server_.port()) + " --language " +
                                          language + " --script " + shellQuoted((dir_ / "window.script").string()));
+    }
+
+    std::string passwordFile() const {
+        const fs::path file = dir_ / "DS.password";
+        if (!fs::exists(file)) corvane::test::writeFile(file, corvane::test::demoPassword("DS") + "\n");
+        return file.string();
     }
 
     // Distinct colours of one image row across the grid's rows: the
@@ -62,8 +70,10 @@ TEST_P(Resi01Window, BrowsingAndAddingAreDrawnAsAPersonSeesThem) {
     const fs::path browse = corvane::test::artefactPath("RESI01_" + language + "_browse.png");
     const fs::path insert = corvane::test::artefactPath("RESI01_" + language + "_insert.png");
     corvane::test::CommandRun run = runHost(language, "open RESI01 2\nscreenshot " + browse.string() +
-                                                          "\nkey F5\nscreenshot " + insert.string() + "\nclose\n");
-    EXPECT_THAT(run.lines, ElementsAre("EVENT 256", "EVENT 272", "EVENT 320", "EVENT 304"));
+                                                          "\nkey F5\nscreenshot " + insert.string() +
+                                                          "\nanswer 7\nclose\n");
+    // Closing while adding asks whether to save first; No closes.
+    EXPECT_THAT(run.lines, ElementsAre("EVENT 256", "EVENT 272", StartsWith("MSG D 000001 "), "EVENT 320", "EVENT 304"));
     EXPECT_EQ(run.exitCode, 0);
 
     QImage browsing(QString::fromStdString(browse.string()));
