@@ -165,9 +165,15 @@ void BM_SaveOne(benchmark::State& state) {
         window.run("key", "F12", output);
         fixture->center->processMessages();
     }
-    state.PauseTiming();
     fixture->center->closeAll();
-    state.ResumeTiming();
+    // The saves reached the database: the last name typed is stored.
+    sqlite3_stmt* check = nullptr;
+    sqlite3_prepare_v2(fixture->raw, "SELECT COUNT(*) FROM MPSMB WHERE MB002 = ?1", -1, &check, nullptr);
+    const std::string last = "bench " + std::to_string(n);
+    sqlite3_bind_text(check, 1, last.c_str(), -1, SQLITE_TRANSIENT);
+    const bool stored = sqlite3_step(check) == SQLITE_ROW && sqlite3_column_int(check, 0) == 1;
+    sqlite3_finalize(check);
+    if (!stored) state.SkipWithError("the saved name is not in the database");
 }
 
 void BM_RawSaveOne(benchmark::State& state) {
@@ -187,9 +193,9 @@ void BM_RawSaveOne(benchmark::State& state) {
     sqlite3_finalize(stmt);
 }
 
-BENCHMARK(BM_StartupFirstRows)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_StartupFirstRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawFirstRows)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SaveOne)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SaveOne)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSaveOne)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -69,10 +69,10 @@ TEST_P(Resi01Window, BrowsingAndAddingAreDrawnAsAPersonSeesThem) {
     const std::string language = GetParam();
     const fs::path browse = corvane::test::artefactPath("RESI01_" + language + "_browse.png");
     const fs::path insert = corvane::test::artefactPath("RESI01_" + language + "_insert.png");
-    corvane::test::CommandRun run = runHost(language, "open RESI01 2\nscreenshot " + browse.string() +
-                                                          "\nkey F5\nscreenshot " + insert.string() +
-                                                          "\nanswer 7\nclose\n");
-    // Closing while adding asks whether to save first; No closes.
+    // Browsing on the browse page; adding; closing without saving (D 000001).
+    corvane::test::CommandRun run =
+        runHost(language, "open RESI01 2\nclick tbsBrowse\nscreenshot " + browse.string() + "\nkey F5\nscreenshot " +
+                              insert.string() + "\nanswer 7\nclose\n");
     EXPECT_THAT(run.lines, ElementsAre("EVENT 256", "EVENT 272", StartsWith("MSG D 000001 "), "EVENT 320", "EVENT 304"));
     EXPECT_EQ(run.exitCode, 0);
 
