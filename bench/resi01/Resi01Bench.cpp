@@ -71,6 +71,7 @@ struct Fixture {
 
         workcenter::Settings settings;
         settings.userId = "DS";
+        settings.password = "DS-demo";  // the demo database's password of DS
         settings.companyId = "DEMO";
         settings.companyDb = "DEMO";
         settings.moduleFolder = MODULE_FOLDER;
@@ -173,7 +174,12 @@ void BM_SaveOne(benchmark::State& state) {
     sqlite3_bind_text(check, 1, last.c_str(), -1, SQLITE_TRANSIENT);
     const bool stored = sqlite3_step(check) == SQLITE_ROW && sqlite3_column_int(check, 0) == 1;
     sqlite3_finalize(check);
-    if (!stored) state.SkipWithError("the saved name is not in the database");
+    if (!stored) {
+        std::string said = "the saved name is not in the database; the window said:";
+        for (std::size_t i = output.size() > 6 ? output.size() - 6 : 0; i < output.size(); ++i) said += " | " + output[i];
+        for (const auto& dialog : fixture->dialogs.dialogs()) said += " | dialog " + dialog.request.text;
+        state.SkipWithError(said.c_str());
+    }
 }
 
 void BM_RawSaveOne(benchmark::State& state) {
