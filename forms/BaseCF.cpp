@@ -6,7 +6,7 @@
 #include "controls/LibVCLs.h"
 #include "data/DataSetHelpers.h"
 #include "data/GridView.h"
-#include "forms/FieldSpecs.h"
+#include "forms/FieldLists.h"
 #include "host/HostContract.h"
 #include "platform/com/ProgIdRegistry.h"
 #include "platform/core/AsciiText.h"
@@ -534,7 +534,7 @@ void TfrmBase::miLastClick(ui::Component*) {
 
 void TfrmBase::SetRequiredFields(std::string_view spec) {
     if (spec == RequiredFields) return;
-    RequiredFields = normalizeFieldSpec(spec);
+    RequiredFields = normalizeFieldList(spec);
 }
 
 void TfrmBase::AddRequiredFields(std::string_view spec) { SetRequiredFields(RequiredFields + ";" + std::string(spec)); }
@@ -588,7 +588,7 @@ void TfrmBase::ApplyFieldListState(std::string_view spec, std::string_view kind)
     if (!module) return;
     const bool readOnly = equalsIgnoringAsciiCase(kind, "ReadOnly");
     if (!readOnly && !equalsIgnoringAsciiCase(kind, "Disabled")) return;
-    for (const auto& [dataSetName, fieldName] : fieldSpecEntries(spec)) {
+    for (const auto& [dataSetName, fieldName] : fieldListEntries(spec)) {
         ui::Component* owner = module->findComponent(dataSetName);
         if (!owner || !owner->isA("TDataSet")) continue;
         Field* field = static_cast<DataSet*>(owner)->findField(fieldName);
@@ -736,7 +736,7 @@ void TfrmBase::PhraseInput(ui::Control* control) {
     Field* field = dataSet->findField(fieldName);
     if (!field || field->readOnly()) return;
     bool listed = false;
-    for (const auto& [setName, name] : fieldSpecEntries(PhraseFields))
+    for (const auto& [setName, name] : fieldListEntries(PhraseFields))
         listed = listed || (equalsIgnoringAsciiCase(setName, dataSet->name()) && equalsIgnoringAsciiCase(name, fieldName));
     if (!listed) return;
     Variant chosen;

@@ -215,7 +215,7 @@ void TfrmSingle::SetupGrids() {
 void TfrmSingle::AfterLoadGridViews() {
     TfrmBase::AfterLoadGridViews();
     if (data::TdmSingle* module = singleModule()) {
-        ColorFieldControls(this, data::fieldsOfSpec(RequiredFields, "cdsMain"), ',', kRequiredColor);
+        ColorFieldControls(this, data::fieldsOfList(RequiredFields, "cdsMain"), ',', kRequiredColor);
         ColorFieldControls(this, module->KeyFields, ',', kKeyColor);
     }
     FitGridColumns(&gdHead);
@@ -576,7 +576,7 @@ void TfrmSingle::AddComboRequiredFields() {
     data::TdmSingle* module = singleModule();
     if (!module || (SysCodePage() == "936" && UICodePage() == "936")) return;
     std::string names;
-    std::string required = data::fieldsOfSpec(RequiredFields, "cdsMain");
+    std::string required = data::fieldsOfList(RequiredFields, "cdsMain");
     for (int i = 0; i < componentCount(); ++i) {
         ui::Component* c = component(i);
         if (!c->isA("TComboBox")) continue;

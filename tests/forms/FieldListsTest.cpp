@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "forms/FieldSpecs.h"
+#include "forms/FieldLists.h"
 
 namespace corvane::forms {
 namespace {
 
-TEST(FieldSpecsTest, NormalizingMergesDataSetsAndKeepsTheFirstOfEachField) {
+TEST(FieldListsTest, NormalizingMergesDataSetsAndKeepsTheFirstOfEachField) {
     struct Case {
         const char* spec;
         const char* expected;
@@ -22,18 +22,18 @@ TEST(FieldSpecsTest, NormalizingMergesDataSetsAndKeepsTheFirstOfEachField) {
         {"", ""},
         {"no colon here", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(normalizeFieldSpec(c.spec), c.expected) << c.spec;
+    for (const Case& c : cases) EXPECT_EQ(normalizeFieldList(c.spec), c.expected) << c.spec;
 }
 
-TEST(FieldSpecsTest, EntriesListEveryDataSetAndField) {
-    auto entries = fieldSpecEntries("cdsMain:MB004, MB005;cdsBody1:TD001;broken");
+TEST(FieldListsTest, EntriesListEveryDataSetAndField) {
+    auto entries = fieldListEntries("cdsMain:MB004, MB005;cdsBody1:TD001;broken");
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0], (std::pair<std::string, std::string>{"cdsMain", "MB004"}));
     EXPECT_EQ(entries[1], (std::pair<std::string, std::string>{"cdsMain", "MB005"}));
     EXPECT_EQ(entries[2], (std::pair<std::string, std::string>{"cdsBody1", "TD001"}));
 }
 
-TEST(FieldSpecsTest, ExtraControlRightsNameComponentsWithYesOrNo) {
+TEST(FieldListsTest, ExtraControlRightsNameComponentsWithYesOrNo) {
     auto rights = extraControlRights("btnDelete=N; miPrint = Y;broken;=Y;btnEdit=y");
     ASSERT_EQ(rights.size(), 3u);
     EXPECT_EQ(rights[0], (std::pair<std::string, bool>{"btnDelete", false}));

@@ -1,4 +1,4 @@
-#include "forms/FieldSpecs.h"
+#include "forms/FieldLists.h"
 
 #include "config/LibStrs.h"
 #include "platform/core/AsciiText.h"
@@ -21,10 +21,10 @@ void addUnique(std::vector<std::string>& fields, const std::string& name) {
 
 }  // namespace
 
-std::string normalizeFieldSpec(std::string_view spec) {
+std::string normalizeFieldList(std::string_view fieldList) {
     std::vector<SpecEntry> entries;
-    for (int i = 1, n = TokenCount(spec, ";"); i <= n; ++i) {
-        std::string entry = GetToken(spec, ";", i);
+    for (int i = 1, n = TokenCount(fieldList, ";"); i <= n; ++i) {
+        std::string entry = GetToken(fieldList, ";", i);
         std::size_t colon = entry.find(':');
         if (colon == std::string::npos) continue;
         SpecEntry built{TrimStr(entry.substr(0, colon)), {}};
@@ -51,10 +51,10 @@ std::string normalizeFieldSpec(std::string_view spec) {
     return text;
 }
 
-std::vector<std::pair<std::string, std::string>> fieldSpecEntries(std::string_view spec) {
+std::vector<std::pair<std::string, std::string>> fieldListEntries(std::string_view fieldList) {
     std::vector<std::pair<std::string, std::string>> found;
-    for (int i = 1, n = TokenCount(spec, ";"); i <= n; ++i) {
-        std::string entry = GetToken(spec, ";", i);
+    for (int i = 1, n = TokenCount(fieldList, ";"); i <= n; ++i) {
+        std::string entry = GetToken(fieldList, ";", i);
         std::size_t colon = entry.find(':');
         if (colon == std::string::npos) continue;
         std::string dataSet = TrimStr(entry.substr(0, colon));
