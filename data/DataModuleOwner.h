@@ -38,6 +38,17 @@ public:
     virtual void UpdateRecordRights(DataSet& /*dataSet*/) {}
     // Puts the focus on the control that edits the field, when there is one.
     virtual void focusFieldControl(Field& /*field*/) {}
+
+    // A plain message box of the window (buttons: ui::MsgDlgBtn bits); the
+    // button pressed, 0 when the window shows none.
+    virtual int messageBox(const std::string& /*text*/, unsigned /*buttons*/) { return 0; }
+    // The window lets the user sort the grid by a column.
+    virtual bool sortingEnabled() const { return false; }
+    // The grid has the current record selected (multi-select), and its selection cleared.
+    virtual bool currentRowSelected() const { return false; }
+    virtual void clearRowSelection() {}
+    // Whether the window's colour management is on.
+    virtual bool colorManaged() const { return false; }
 };
 
 }  // namespace corvane::data

@@ -86,9 +86,9 @@ bool CascadeDelete(ClientDataSet& dataSet, bool deleteAll, bool suppressEvents) 
     return true;
 }
 
-std::string fieldsOfSpec(std::string_view spec, std::string_view dataSetName) {
-    for (int i = 1, n = TokenCount(spec, ";"); i <= n; ++i) {
-        std::string entry = GetToken(spec, ";", i);
+std::string fieldsOfList(std::string_view fieldList, std::string_view dataSetName) {
+    for (int i = 1, n = TokenCount(fieldList, ";"); i <= n; ++i) {
+        std::string entry = GetToken(fieldList, ";", i);
         std::size_t colon = entry.find(':');
         if (colon == std::string::npos) continue;
         if (equalsIgnoringAsciiCase(TrimStr(entry.substr(0, colon)), dataSetName)) return entry.substr(colon + 1);
@@ -96,9 +96,9 @@ std::string fieldsOfSpec(std::string_view spec, std::string_view dataSetName) {
     return {};
 }
 
-bool FindEmptyRequiredField(DataSet& dataSet, std::string_view spec, Field*& field) {
+bool FindEmptyRequiredField(DataSet& dataSet, std::string_view fieldList, Field*& field) {
     field = nullptr;
-    std::string names = fieldsOfSpec(spec, dataSet.name());
+    std::string names = fieldsOfList(fieldList, dataSet.name());
     for (int i = 1, n = TokenCount(names, ","); i <= n; ++i) {
         Field* candidate = dataSet.findField(TrimStr(GetToken(names, ",", i)));
         if (!candidate || candidate->readOnly() || !candidate->visible() || candidate->fieldKind() != FieldKind::Data)

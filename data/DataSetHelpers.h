@@ -50,12 +50,12 @@ void GoLastOrFetch(ClientDataSet& dataSet);
 // scroll events off meanwhile. True.
 bool CascadeDelete(ClientDataSet& dataSet, bool deleteAll, bool suppressEvents);
 
-// The first field of the data set's entry in spec ("cdsMain:MB003,MB004;
+// The first field of the data set's entry in the field list ("cdsMain:MB003,MB004;
 // ...") that exists, is editable, visible, a data field and empty.
-bool FindEmptyRequiredField(DataSet& dataSet, std::string_view spec, Field*& field);
+bool FindEmptyRequiredField(DataSet& dataSet, std::string_view fieldList, Field*& field);
 
-// The field names the spec lists for the data set (its component name,
-// any case); empty when the spec has no entry for it.
-std::string fieldsOfSpec(std::string_view spec, std::string_view dataSetName);
+// The field names the field list gives for the data set (its component name,
+// any case); empty when the field list has no entry for it.
+std::string fieldsOfList(std::string_view fieldList, std::string_view dataSetName);
 
 }  // namespace corvane::data

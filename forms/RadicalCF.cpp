@@ -359,6 +359,11 @@ void TfrmRadical::focusFieldControl(Field& field) {
     }
 }
 
+int TfrmRadical::messageBox(const std::string& text, unsigned buttons) {
+    ui::MsgDlgType type = (buttons & ui::mbYes) ? ui::MsgDlgType::Confirmation : ui::MsgDlgType::Information;
+    return ShowMessageDlg(text, type, buttons);
+}
+
 // ------------------------------------------------------------------ keys
 
 void TfrmRadical::FormKeyDown(ui::Component*, int& key, unsigned shift) {

@@ -170,6 +170,7 @@ public:
     std::string fromUI(std::string_view text) const override { return QvConverter.textFromUI(text); }
     std::string dbToUI(std::string_view text) const override;
     void focusFieldControl(Field& field) override;
+    int messageBox(const std::string& text, unsigned buttons) override;
 
 protected:
     // The running program's file name (tests stand in another).

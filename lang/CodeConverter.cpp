@@ -9,6 +9,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace corvane::lang {
@@ -229,6 +230,16 @@ void TCodeConverter::ConvertForm(ui::Component& form, std::string_view listSwitc
         }
         for (const char* group : kGroups) convertGroup(component, group);
         convertKindTexts(component, contents);
+        if (auto* menu = dynamic_cast<ui::Menu*>(&component)) convertMenuItems(menu->items());
+    }
+}
+
+// A menu's items belong to the item above them, not to the window: every
+// level is converted here.
+void TCodeConverter::convertMenuItems(ui::MenuItem& parent) const {
+    for (ui::MenuItem* item : parent.items()) {
+        for (const char* group : {"Caption", "Hint"}) convertGroup(*item, group);
+        convertMenuItems(*item);
     }
 }
 

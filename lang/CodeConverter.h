@@ -25,6 +25,7 @@
 
 namespace corvane::ui {
 class Font;
+class MenuItem;
 }
 
 namespace corvane::lang {
@@ -91,6 +92,7 @@ private:
     int listDirection() const;
     void convertGroup(ui::Component& component, std::string_view group) const;
     void convertKindTexts(ui::Component& component, bool contents) const;
+    void convertMenuItems(ui::MenuItem& parent) const;
     void ownerDrawStyle(ui::Component& component) const;
 
     TDesignType designType_ = TDesignType::dtClient;

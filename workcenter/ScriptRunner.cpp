@@ -4,6 +4,7 @@
 
 #include "config/LibStrs.h"
 #include "platform/core/CodePage.h"
+#include "workcenter/OutputExplainer.h"
 #include "workcenter/ScriptWindow.h"
 
 namespace corvane::workcenter {
@@ -51,7 +52,7 @@ ScriptRunner::ScriptRunner(Settings settings, Sink sink)
 
 void ScriptRunner::print(const std::string& line) {
     if (line.rfind("ERROR", 0) == 0) errorPrinted_ = true;
-    sink_(line);
+    sink_(explain_ ? explainedLine(line) : line);
 }
 
 void ScriptRunner::fail(const std::string& text) { print("ERROR " + where_ + gbkToUtf8(oneLine(text))); }
@@ -113,6 +114,10 @@ bool ScriptRunner::execute(const std::string& line) {
     if (command == "answer") return answerCommand(arguments);
     if (command == "pick") return pickCommand(arguments);
     if (command == "screenshot") return screenshotCommand(arguments);
+    if (command == "explain") {
+        explain_ = true;
+        return true;
+    }
     return windowCommand(command, arguments);
 }
 

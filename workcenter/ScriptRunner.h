@@ -68,6 +68,7 @@ private:
     WorkCenter center_;
     std::string where_;  // "line N: " while a command runs
     bool errorPrinted_ = false;
+    bool explain_ = false;  // "explain": EVENT and STATE lines say what they mean
 };
 
 }  // namespace corvane::workcenter

@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <asio.hpp>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -26,7 +25,6 @@
 #include "platform/wire/PacketCodec.h"
 
 using namespace corvane;
-using asio::ip::tcp;
 
 namespace {
 

@@ -5,56 +5,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <asio.hpp>
 #include <map>
 #include <memory>
-#include <thread>
 
+#include "bench/support/LoopbackEcho.h"
 #include "platform/com/RemoteDispatch.h"
 #include "platform/wire/PacketCodec.h"
 
 namespace corvane::bench {
-
-// A loopback echo: one write and one read of a few bytes is one round trip.
-class LoopbackEcho {
-public:
-    LoopbackEcho() {
-        using asio::ip::tcp;
-        acceptor_ = std::make_unique<tcp::acceptor>(io_, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
-        std::uint16_t port = acceptor_->local_endpoint().port();
-        thread_ = std::thread([this] {
-            tcp::socket s(io_);
-            acceptor_->accept(s);
-            s.set_option(tcp::no_delay(true));
-            char buffer[16];
-            asio::error_code ec;
-            for (;;) {
-                asio::read(s, asio::buffer(buffer), ec);
-                if (ec) return;
-                asio::write(s, asio::buffer(buffer), ec);
-                if (ec) return;
-            }
-        });
-        client_ = std::make_unique<tcp::socket>(io_);
-        client_->connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
-        client_->set_option(tcp::no_delay(true));
-    }
-    ~LoopbackEcho() {
-        client_->close();
-        thread_.join();
-    }
-    void roundTrip() {
-        char buffer[16] = "ping";
-        asio::write(*client_, asio::buffer(buffer));
-        asio::read(*client_, asio::buffer(buffer));
-    }
-
-private:
-    asio::io_context io_;
-    std::unique_ptr<asio::ip::tcp::acceptor> acceptor_;
-    std::thread thread_;
-    std::unique_ptr<asio::ip::tcp::socket> client_;
-};
 
 // A data request on pvdMain (all rows by MB001) and its first packet.
 inline DataPacket requestMain(Dispatch& app, int count) {

@@ -7,6 +7,11 @@
 // The cells are made on the fly from the row number, so no table in
 // memory hides what the writers themselves hold. Our filter takes GBK
 // texts (and converts them); libxlsxwriter is handed UTF-8 ready made.
+//
+// The module exports from the rows it holds: the same table in a client
+// data set, written by the single-table data module's direct export (the
+// "资料转Excel" menu: field texts, numbers, the open question). That path
+// is timed too, on rows filled beforehand.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -19,7 +24,10 @@
 #include <vector>
 
 #include "bench/support/BenchReport.h"
+#include "data/SingleCD.h"
 #include "platform/core/CodePage.h"
+#include "platform/db/ClientDataSet.h"
+#include "platform/os/FileSystem.h"
 #include "platform/report/XlsFilter.h"
 
 namespace {
@@ -168,6 +176,50 @@ void exportXlsxWriter(int rows) {
     if (workbook_close(book) != LXW_NO_ERROR) std::fprintf(stderr, "libxlsxwriter failed\n");
 }
 
+// The table's rows in a data set of the single-table data module, which
+// exports them into a folder of the work folder.
+class ModuleRows {
+public:
+    explicit ModuleRows(int rows) {
+        const ResourceTable& t = table();
+        Cell cell;
+        for (int c = 0; c < kColumns; ++c) {
+            t.fill(1, c, cell);
+            bool number = c == 4 || c == 5 || c == 14 || c >= 27;
+            Field& field = cds_.addField("C" + std::to_string(c), number ? FieldType::Float : FieldType::String, 40);
+            field.setDisplayLabel(t.labelGbk(c));
+        }
+        cds_.createDataSet();
+        cds_.disableControls();
+        for (int n = 1; n <= rows; ++n) {
+            cds_.append();
+            for (int c = 0; c < kColumns; ++c) {
+                t.fill(n, c, cell);
+                if (cell.kind == Cell::Number) cds_.field(c).setAsFloat(cell.number);
+                else if (cell.kind == Cell::Text) cds_.field(c).setAsString(cell.gbk);
+            }
+            cds_.post();
+        }
+        cds_.enableControls();
+        module_->ExportFolder = utf8ToGbk((workFolder() / "module").string());
+    }
+    void exportRows() {
+        if (!module_->ExportToXlsFile(cds_, nullptr, true)) std::fprintf(stderr, "the module's export failed\n");
+        std::error_code ec;
+        std::filesystem::remove(nativePath(module_->lastExportFile()), ec);
+    }
+
+private:
+    ComponentPtr<data::TdmSingle> module_ = makeComponent<data::TdmSingle>();
+    ClientDataSet& cds_ = module_->create<ClientDataSet>("cdsRows");
+};
+
+void BM_ExportModule(benchmark::State& state) {
+    static ModuleRows rows(kDataRows);
+    for (auto _ : state) rows.exportRows();
+}
+BENCHMARK(BM_ExportModule)->Name("export_xls/65535x39/module")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 void BM_ExportXls(benchmark::State& state) {
     for (auto _ : state) exportOurs(kDataRows);
 }
@@ -209,6 +261,7 @@ int main(int argc, char** argv) {
     bench::RecordingReporter reporter;
     bench::runBenchmarks(&argc, argv, reporter);
     double ours = reporter.seconds("export_xls/65535x39/ours/iterations:3/real_time");
+    double module = reporter.seconds("export_xls/65535x39/module/iterations:3/real_time");
     double anchor = reporter.seconds("export_xls/65535x39/xlsxwriter_constant_memory/iterations:3/real_time");
     std::error_code ec;
     auto oursSize = std::filesystem::file_size(workFolder() / "ours.xls", ec);
@@ -216,10 +269,12 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(workFolder(), ec);
 
     bench::printRatio("export_xls_vs_xlsxwriter", ours, anchor);
+    bench::printRatio("export_module_xls_vs_xlsxwriter", module, anchor);
     bench::printFigure("export_xls_peak_rss", oursPeak, "MiB");
     bench::printFigure("export_xls_peak_rss_tenth_rows", oursTenthPeak, "MiB");
     bench::printFigure("xlsxwriter_constant_memory_peak_rss", anchorPeak, "MiB");
     bench::printFigure("export_xls_ms", ours * 1e3, "ms");
+    bench::printFigure("export_module_xls_ms", module * 1e3, "ms");
     bench::printFigure("xlsxwriter_constant_memory_ms", anchor * 1e3, "ms");
     bench::printFigure("export_xls_file_size", static_cast<double>(oursSize) / (1 << 20), "MiB");
     bench::printFigure("xlsxwriter_file_size", static_cast<double>(anchorSize) / (1 << 20), "MiB");

@@ -29,28 +29,43 @@ QColor toQColor(ui::Color color) {
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
-GridTableModel::GridTableModel(ui::DBGrid& grid, QObject* parent) : QAbstractTableModel(parent), grid_(grid) {}
+namespace {
+bool isCheckColumn(const ui::DBGrid& grid, int column) { return column == 0 && (grid.options() & ui::dgMultiSelect); }
+}  // namespace
+
+GridTableModel::GridTableModel(ui::DBGrid& grid, QObject* parent) : QAbstractTableModel(parent), grid_(&grid) {}
 
 int GridTableModel::rowCount(const QModelIndex& parent) const {
+    ui::DBGrid* grid = grid_.get();
+    if (!grid) return 0;
     if (parent.isValid()) return 0;
-    ui::GridRowSource* rows = grid_.rowSource();
+    ui::GridRowSource* rows = grid->rowSource();
     return rows && rows->isActive() ? rows->rowCount() : 0;
 }
 
 int GridTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(grid_.columns().size());
+    ui::DBGrid* grid = grid_.get();
+    if (!grid) return 0;
+    return parent.isValid() ? 0 : static_cast<int>(grid->columns().size());
 }
 
 QVariant GridTableModel::data(const QModelIndex& index, int role) const {
+    ui::DBGrid* grid = grid_.get();
+    if (!grid) return {};
     if (!index.isValid()) return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole: return toQt(grid_.cellText(index.row(), index.column()));
+    case Qt::EditRole:
+        // The multi-select column shows its check box only.
+        if (isCheckColumn(*grid, index.column())) return {};
+        return toQt(grid->cellText(index.row(), index.column()));
     case Qt::BackgroundRole:
     case Qt::ForegroundRole:
     case Qt::FontRole: {
-        ui::CellStyle style = grid_.cellStyle(index.row(), index.column());
-        if (role == Qt::BackgroundRole) return QBrush(toQColor(style.brush));
+        ui::CellStyle style = grid->cellStyle(index.row(), index.column());
+        // The grid's own colour is left to the view, which alternates it.
+        if (role == Qt::BackgroundRole)
+            return style.brush == grid->color() ? QVariant() : QVariant(QBrush(toQColor(style.brush)));
         if (role == Qt::ForegroundRole) return QBrush(toQColor(style.fontColor));
         QFont font;
         font.setBold(style.fontStyle & ui::fsBold);
@@ -59,37 +74,50 @@ QVariant GridTableModel::data(const QModelIndex& index, int role) const {
         return font;
     }
     case Qt::CheckStateRole:
-        if (index.column() == 0 && (grid_.options() & ui::dgMultiSelect))
-            return grid_.selectedRows().contains(index.row()) ? Qt::Checked : Qt::Unchecked;
+        if (isCheckColumn(*grid, index.column()))
+            return grid->selectedRows().contains(index.row()) ? Qt::Checked : Qt::Unchecked;
         return {};
     default: return {};
     }
 }
 
 QVariant GridTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    ui::DBGrid* grid = grid_.get();
+    if (!grid) return {};
     if (orientation == Qt::Horizontal && section >= 0 && section < columnCount()) {
-        const ui::GridColumn& column = grid_.columns()[static_cast<std::size_t>(section)];
-        if (role == Qt::DisplayRole) return toQt(column.title.empty() ? column.fieldName : column.title);
-        if (role == Qt::BackgroundRole) return QBrush(toQColor(grid_.titleColor()));
+        const ui::GridColumn& column = grid->columns()[static_cast<std::size_t>(section)];
+        if (role == Qt::DisplayRole) {
+            const QString title = toQt(column.title.empty() ? column.fieldName : column.title);
+            switch (grid->titleImage(section)) {
+            case 0: return title + QStringLiteral(" \u25B2");
+            case 1: return title + QStringLiteral(" \u25BC");
+            default: return title;
+            }
+        }
+        if (role == Qt::BackgroundRole) return QBrush(toQColor(grid->titleColor()));
     }
     if (orientation == Qt::Vertical && role == Qt::DisplayRole) {
-        ui::GridRowSource* rows = grid_.rowSource();
+        ui::GridRowSource* rows = grid->rowSource();
         return rows && rows->currentRow() == section ? QStringLiteral("\u25B6") : QString();
     }
     return {};
 }
 
 Qt::ItemFlags GridTableModel::flags(const QModelIndex& index) const {
+    ui::DBGrid* grid = grid_.get();
+    if (!grid) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    if (!grid_.readOnly() && (grid_.options() & ui::dgEditing) && index.isValid() &&
-        !grid_.columns()[static_cast<std::size_t>(index.column())].readOnly)
+    if (!grid->readOnly() && (grid->options() & ui::dgEditing) && index.isValid() &&
+        !grid->columns()[static_cast<std::size_t>(index.column())].readOnly)
         f |= Qt::ItemIsEditable;
     return f;
 }
 
 bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    ui::DBGrid* grid = grid_.get();
+    if (!grid) return false;
     if (role != Qt::EditRole || !index.isValid()) return false;
-    if (!grid_.editCell(index.row(), index.column(), fromQt(value.toString()))) return false;
+    if (!grid->editCell(index.row(), index.column(), fromQt(value.toString()))) return false;
     emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
     return true;
 }

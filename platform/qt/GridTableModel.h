@@ -26,7 +26,9 @@ public:
     void refresh();
 
 private:
-    ui::DBGrid& grid_;
+    // Null once the grid is gone: Qt may still ask a view that waits for
+    // its deletion.
+    ui::ComponentRef<ui::DBGrid> grid_;
 };
 
 // A model colour (blue-green-red, system colours by role) as Qt's.

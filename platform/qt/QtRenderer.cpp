@@ -314,6 +314,14 @@ void QtRenderer::componentDestroyed(ui::Component& component) {
         const ui::Component* target = ref.get();
         return target == nullptr || target == key;
     });
+    // The same holds for the handlers connected to its Qt objects: they go
+    // now, not when those objects are deleted later.
+    auto disconnectFrom = [this](QObject* object) {
+        if (object) QObject::disconnect(object, nullptr, this, nullptr);
+    };
+    if (auto it = widgets_.find(key); it != widgets_.end()) disconnectFrom(it->second.data());
+    if (auto it = actions_.find(key); it != actions_.end()) disconnectFrom(it->second.data());
+    if (auto it = menus_.find(key); it != menus_.end()) disconnectFrom(it->second.data());
     if (auto it = widgets_.find(key); it != widgets_.end()) {
         if (QWidget* w = it->second.data()) {
             controls_.erase(w);

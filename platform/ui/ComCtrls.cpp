@@ -113,6 +113,11 @@ void TabSheet::setPageControl(PageControl* control) {
 
 Component* TabSheet::pageControlObject() const { return pageControl(); }
 
+void TabSheet::beforeDestruction() {
+    if (PageControl* pc = pageControl()) pc->removePage(this);
+    Control::beforeDestruction();
+}
+
 void TabSheet::setPageControlObject(Component* control) {
     setPageControl(control && control->isA("TPageControl") ? static_cast<PageControl*>(control) : nullptr);
 }

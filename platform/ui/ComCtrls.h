@@ -96,6 +96,9 @@ public:
     void setImageIndex(int i) { imageIndex_ = i; changed(); }
     // Only the active page shows.
     bool isShowing() const override;
+    // A page going leaves its page control's pages first, so that the
+    // control never shows a page that is being freed.
+    void beforeDestruction() override;
 private:
     bool tabVisible_ = true;
     int imageIndex_ = -1;

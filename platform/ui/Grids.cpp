@@ -33,6 +33,7 @@ CORVANE_DEFINE_CLASS(DBGrid, "TDBGrid", Control,
         .integer("TitleColor", &DBGrid::titleColor, &DBGrid::setTitleColor)
         .event("OnCalcCellColors", &DBGrid::OnCalcCellColors)
         .event("OnTitleButtonClick", &DBGrid::OnTitleButtonClick)
+        .event("OnCalcTitleImage", &DBGrid::OnCalcTitleImage)
         .event("OnColEnter", &DBGrid::OnColEnter)
         .event("OnCellClick", &DBGrid::OnCellClick))
 
@@ -51,10 +52,8 @@ GridRowSource* DBGrid::rowSource() const {
 }
 
 void DBGrid::dataChanged() {
-    if (columns_.empty()) {
-        buildDefaultColumns();
-        if (!columns_.empty()) structureChanged();
-    }
+    if (columns_.empty() ? (buildDefaultColumns(), !columns_.empty()) : defaultColumns_ && followVisibleFields())
+        structureChanged();
     changed();
 }
 
@@ -68,6 +67,7 @@ void DBGrid::setRowSource(GridRowSource* source) {
 
 GridColumn& DBGrid::addColumn(const std::string& fieldName, const std::string& title, int width) {
     columns_.push_back(GridColumn{fieldName, title, width, true, false});
+    defaultColumns_ = false;
     structureChanged();
     return columns_.back();
 }
@@ -79,6 +79,27 @@ void DBGrid::buildDefaultColumns() {
         if (rows->fieldVisible(f))
             columns_.push_back(GridColumn{rows->fieldName(f), rows->displayLabel(f), rows->displayWidth(f) * 7 + 4,
                                           true, false});
+    defaultColumns_ = true;
+}
+
+bool DBGrid::followVisibleFields() {
+    GridRowSource* rows = rowSource();
+    if (!rows || !rows->isActive()) return false;
+    std::vector<GridColumn> wanted;
+    for (int f = 0; f < rows->fieldCount(); ++f) {
+        if (!rows->fieldVisible(f)) continue;
+        const std::string name = rows->fieldName(f);
+        auto kept = std::find_if(columns_.begin(), columns_.end(), [&name](const GridColumn& c) { return c.fieldName == name; });
+        wanted.push_back(kept != columns_.end()
+                             ? *kept
+                             : GridColumn{name, rows->displayLabel(f), rows->displayWidth(f) * 7 + 4, true, false});
+        wanted.back().title = rows->displayLabel(f);  // a label translated later shows too
+    }
+    auto same = [](const GridColumn& a, const GridColumn& b) { return a.fieldName == b.fieldName && a.title == b.title; };
+    if (std::is_permutation(wanted.begin(), wanted.end(), columns_.begin(), columns_.end(), same)) return false;
+    columns_ = std::move(wanted);
+    if (selectedIndex_ >= static_cast<int>(columns_.size())) selectedIndex_ = 0;
+    return true;
 }
 
 int DBGrid::visibleColumnCount() const {
@@ -136,6 +157,13 @@ std::string DBGrid::cellText(int row, int column) const {
         return {};
     int field = rowSource()->fieldIndex(columns_[static_cast<std::size_t>(column)].fieldName);
     return field < 0 ? std::string() : rowSource()->displayText(row, field);
+}
+
+int DBGrid::titleImage(int column) const {
+    if (column < 0 || column >= static_cast<int>(columns_.size())) return -1;
+    int image = -1;
+    OnCalcTitleImage(const_cast<DBGrid*>(this), columns_[static_cast<std::size_t>(column)].fieldName, image);
+    return image;
 }
 
 void DBGrid::titleClick(int column) {

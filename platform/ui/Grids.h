@@ -83,6 +83,8 @@ enum GridOption : unsigned {
 using CellColorsEvent =
     Event<void(Component* sender, const std::string& field, int row, bool highlight, CellStyle& style)>;
 using TitleClickEvent = Event<void(Component* sender, const std::string& field)>;
+// The picture of a column's title: -1 none, 0 sorted ascending, 1 descending.
+using TitleImageEvent = Event<void(Component* sender, const std::string& field, int& image)>;
 
 class DBGrid : public Control {
     CORVANE_COMPONENT()
@@ -97,7 +99,11 @@ public:
     std::vector<GridColumn>& columns() { return columns_; }
     const std::vector<GridColumn>& columns() const { return columns_; }
     GridColumn& addColumn(const std::string& fieldName, const std::string& title, int width);
-    // Columns for every field of the row source (when none were defined).
+    // Columns for every visible field of the row source (when none were
+    // defined). Such default columns follow the fields: when fields are
+    // shown or hidden later the columns are those of the visible fields
+    // again, in field order, the ones kept with their width; their titles
+    // are the fields' labels.
     void buildDefaultColumns();
     int visibleColumnCount() const;
     void setColumnWidth(int column, int width);
@@ -125,6 +131,9 @@ public:
     virtual CellStyle cellStyle(int row, int column) const;
     std::string cellText(int row, int column) const;
 
+    // The title picture of a column (OnCalcTitleImage; -1 without one).
+    int titleImage(int column) const;
+
     // User input: a click on a column's title, a click on a cell.
     void titleClick(int column);
     void cellClick(int row, int column);
@@ -133,12 +142,18 @@ public:
 
     CellColorsEvent OnCalcCellColors;
     TitleClickEvent OnTitleButtonClick;
+    TitleImageEvent OnCalcTitleImage;
     NotifyEvent OnColEnter, OnCellClick;
 
 private:
     GridRowSource* rowSource_ = nullptr;
     mutable DataSetRowSource dataSetRows_;
+    // Brings default columns in line with the visible fields; true when
+    // they changed.
+    bool followVisibleFields();
+
     std::vector<GridColumn> columns_;
+    bool defaultColumns_ = false;
     unsigned options_ = dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgTabs |
                         dgConfirmDelete | dgCancelOnExit;
     Color titleColor_ = clBtnFace;

@@ -94,7 +94,7 @@ TEST(NumberPatterns, FormatsAndLimits) {
     EXPECT_EQ(limitText(16, 3, -1), "9999999999999");
 }
 
-TEST(NumberPatterns, FieldSpecsNameWholeWords) {
+TEST(NumberPatterns, FieldListsNameWholeWords) {
     EXPECT_TRUE(wordMatch("CdsMain:MB004,MB005", "MB004"));
     EXPECT_TRUE(wordMatch("CdsMain:MB004,MB005", "mb005"));
     EXPECT_FALSE(wordMatch("CdsMain:MB0045", "MB004"));

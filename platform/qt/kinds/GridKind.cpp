@@ -1,6 +1,7 @@
 // Data grids: a table view over the grid's rows; clicks on cells and
 // titles and double clicks go to the model.
 
+#include <algorithm>
 #include <memory>
 
 #include <QHeaderView>
@@ -21,6 +22,7 @@ public:
         auto* grid = &static_cast<ui::DBGrid&>(control);
         auto* view = new QTableView(parent);
         view->setModel(new GridTableModel(*grid, view));
+        view->setAlternatingRowColors(true);
         view->setSelectionBehavior((grid->options() & ui::dgRowSelect) ? QAbstractItemView::SelectRows
                                                                        : QAbstractItemView::SelectItems);
         QObject* receiver = context.receiver();
@@ -46,10 +48,18 @@ protected:
         auto& table = static_cast<QTableView&>(widget);
         auto& grid = static_cast<ui::DBGrid&>(control);
         if (auto* model = qobject_cast<GridTableModel*>(table.model())) model->refresh();
+        // Rows as high as their text; a column at least as wide as its title.
+        table.verticalHeader()->setDefaultSectionSize(table.fontMetrics().height() + 6);
         for (std::size_t i = 0; i < grid.columns().size(); ++i) {
-            table.setColumnWidth(static_cast<int>(i), grid.columns()[i].width);
+            const QString caption = table.model()->headerData(static_cast<int>(i), Qt::Horizontal).toString();
+            const int title = table.horizontalHeader()->fontMetrics().horizontalAdvance(caption) + 12;
+            table.setColumnWidth(static_cast<int>(i), std::max(grid.columns()[i].width, title));
             table.setColumnHidden(static_cast<int>(i), !grid.columns()[i].visible);
         }
+        // Every other row a shade darker than the grid's colour.
+        QPalette palette = table.palette();
+        palette.setColor(QPalette::AlternateBase, palette.color(QPalette::Base).darker(106));
+        table.setPalette(palette);
         table.horizontalHeader()->setVisible(grid.options() & ui::dgTitles);
         table.verticalHeader()->setVisible(grid.options() & ui::dgIndicator);
         table.setEditTriggers(grid.readOnly() ? QAbstractItemView::NoEditTriggers

@@ -20,7 +20,23 @@ public:
 
 protected:
     void applyControl(ui::Control& control, QWidget& widget, RenderContext&) const override {
-        static_cast<QLabel&>(widget).setText(toQt(control.caption()));
+        auto& label = static_cast<QLabel&>(widget);
+        label.setText(toQt(control.caption()));
+        if (control.prop("AutoSize").toBool()) fitText(control, label);
+    }
+
+private:
+    // The model sizes an autosized label by an estimate; the real font may
+    // need more. The label then grows, to the left when it stands left of
+    // the control it belongs to (a caption before its edit).
+    static void fitText(const ui::Control& control, QLabel& label) {
+        const int needed = label.fontMetrics().horizontalAdvance(label.text()) + 2;
+        const ui::Rect& r = control.bounds();
+        if (needed <= r.width) return;
+        const auto* owner = dynamic_cast<const ui::Control*>(control.owner());
+        const bool beforeOwner = owner && owner->parent() == control.parent() && r.left + r.width <= owner->left();
+        label.setGeometry(beforeOwner ? r.left + r.width - needed : r.left, r.top, needed, r.height);
+        if (beforeOwner) label.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
 };
 

@@ -81,10 +81,16 @@ public:
         tb->setChecked(button.down());
         const QPixmap pixmap = pictureOf(button);
         tb->setIcon(pixmap.isNull() ? QIcon() : QIcon(pixmap));
-        tb->setToolButtonStyle(pixmap.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+        tb->setToolButtonStyle(pixmap.isNull()          ? Qt::ToolButtonTextOnly
+                               : showsCaptions(button) ? Qt::ToolButtonTextUnderIcon
+                                                       : Qt::ToolButtonIconOnly);
     }
 
 private:
+    static bool showsCaptions(const ui::ToolButton& button) {
+        return button.parent() && button.parent()->isA("TToolBar") &&
+               static_cast<ui::ToolBar*>(button.parent())->showCaptions();
+    }
     static QPixmap pictureOf(ui::ToolButton& button) {
         if (!button.parent() || !button.parent()->isA("TToolBar")) return {};
         ui::ImageList* images = static_cast<ui::ToolBar*>(button.parent())->images();

@@ -9,85 +9,20 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/StdCtrls.h"
+#include "tests/workcenter/ResourceData.h"
 
 namespace corvane::testk01 {
-
-namespace {
-
-// The columns of the resource master (pvdMain), in the server's order.
-struct Column {
-    const char* name;
-    FieldType type;
-    int size;
-};
-const Column kColumns[] = {
-    {"MB001", FieldType::String, 10},      {"MB002", FieldType::String, 20},     {"MB003", FieldType::String, 6},
-    {"MB004", FieldType::Float, 0},        {"MB005", FieldType::Float, 0},       {"MB006", FieldType::String, 4},
-    {"MB007", FieldType::String, 255},     {"COMPANY", FieldType::String, 10},   {"CREATOR", FieldType::String, 10},
-    {"USR_GROUP", FieldType::String, 10},  {"CREATE_DATE", FieldType::String, 17}, {"MODIFIER", FieldType::String, 10},
-    {"MODI_DATE", FieldType::String, 17},  {"FLAG", FieldType::Float, 0},
-};
-
-void addResourceFields(ClientDataSet& cds) {
-    for (const Column& c : kColumns) cds.addField(c.name, c.type, c.size);
-    // The user-defined columns, in the table's order.
-    auto text = [&cds](int from, int to) {
-        for (int n = from; n <= to; ++n) cds.addField("UDF" + IntToZeroStr(2, n), FieldType::String, 255);
-    };
-    auto number = [&cds](int from, int to) {
-        for (int n = from; n <= to; ++n) cds.addField("UDF" + std::to_string(n), FieldType::Float);
-    };
-    text(1, 6);
-    number(51, 56);
-    text(7, 12);
-    number(57, 62);
-    cds.addField("MB003C", FieldType::String, 20);
-    // Field components are named after their data set and column.
-    for (Field* field : cds.fields()) field->setName(cds.name() + field->fieldName());
-}
-
-}  // namespace
 
 CORVANE_DEFINE_CLASS(TdmTestK01, "TdmTestK01", data::TdmBase, (void)p)
 
 TdmTestK01::TdmTestK01() {
     setName("dmTestK01");
     cdsMain.setProviderName("pvdMain");
-    addResourceFields(cdsMain);
-    for (auto [name, label] : {std::pair{"MB001", "资源编号"}, {"MB002", "资源名称"}, {"MB003", "工厂"},
-                               {"MB003C", "工厂名称"}, {"MB004", "每日最大产能"}, {"MB007", "备注"}})
-        cdsMain.fieldByName(name).setDisplayLabel(label);
-    cdsMain.fieldByName("MB001").OnValidate = [this](Field& f) { resourceNumberValidate(f); };
-    cdsMain.fieldByName("MB003").OnValidate = [this](Field& f) { factoryValidate(f); };
-    cdsMain.fieldByName("MB004").OnValidate = [this](Field& f) { capacityValidate(f); };
-    cdsMain.fieldByName("MB005").OnValidate = [this](Field& f) { capacityValidate(f); };
+    test::addResourceFields(cdsMain);
+    test::attachResourceChecks(*this, cdsMain);
 }
 
-void TdmTestK01::SetNewRecordDefaults() {
-    Field& capacity = cdsMain.fieldByName("MB004");
-    ForceFieldText(&capacity, "0", false);
-    if (cdsMain.fieldByName("MB003").asString().empty())
-        CheckExistsDefault(capacity, "CMSMB", "N", "MB003,MB003C", "02");
-}
-
-void TdmTestK01::resourceNumberValidate(Field& field) {
-    if (!field.asString().empty()) CheckNotExists(field, "MPSMB", "E", "MB001", "01");
-}
-
-void TdmTestK01::factoryValidate(Field& field) {
-    if (field.asString().empty()) return;
-    Variant counted;
-    if (LookupValueCounted(field, "CMSMB", counted, Variant::arrayOf({field.asString()}), "01") &&
-        counted[0].toInt() > 0) {
-        ForceFieldText(&cdsMain.fieldByName("MB003C"), counted[1].toString(), false);
-        return;
-    }
-    failWith("E", "000001", {field.displayLabel()});
-}
-
-void TdmTestK01::capacityValidate(Field& field) {
-    if (!field.isNull() && field.asInteger() < 0) failWith("E", "100012");
-}
+void TdmTestK01::SetNewRecordDefaults() { test::proposeResourceDefaults(*this, cdsMain); }
 
 // ------------------------------------------------------------------ form
 

@@ -30,11 +30,6 @@ class TdmTestK01 : public data::TdmBase {
 public:
     TdmTestK01();
     void SetNewRecordDefaults() override;
-
-private:
-    void resourceNumberValidate(Field& field);
-    void factoryValidate(Field& field);
-    void capacityValidate(Field& field);
 };
 
 class TfrmTestK01 : public forms::TfrmRadical {
