@@ -29,7 +29,7 @@ TableResolver::TableResolver(Session& session, const ProviderSpec& spec) : sessi
 TableResolver::~TableResolver() = default;
 
 void TableResolver::mapColumns(const Delta& delta) {
-    std::vector<ColumnInfo> tableColumns = session_.db().tableColumns(spec_.table);
+    const std::vector<ColumnInfo>& tableColumns = session_.db().tableColumns(spec_.table);
     if (tableColumns.empty()) throw EOleError("the program's table " + spec_.table + " does not exist");
     delta_ = &delta;
     tableColumn_.clear();

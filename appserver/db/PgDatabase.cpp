@@ -237,7 +237,7 @@ public:
     }
     std::int64_t changes() const override { return changes_; }
     bool tableExists(std::string_view table) override { return isRelation(upperAscii(table)); }
-    std::vector<ColumnInfo> tableColumns(std::string_view table) override;
+    const std::vector<ColumnInfo>& tableColumns(std::string_view table) override;
 
     // For statements and cursors.
     PGconn* live() {
@@ -493,11 +493,12 @@ ColumnInfo PgDatabase::describeColumn(const PGresult* r, int i, const std::vecto
     return c;
 }
 
-std::vector<ColumnInfo> PgDatabase::tableColumns(std::string_view table) {
+const std::vector<ColumnInfo>& PgDatabase::tableColumns(std::string_view table) {
+    static const std::vector<ColumnInfo> none;  // the table may come later
     std::string key = upperAscii(table);
     auto known = columnCache_.find(key);
     if (known != columnCache_.end()) return known->second;
-    if (!isIdentifier(table) || !isRelation(key)) return {};
+    if (!isIdentifier(table) || !isRelation(key)) return none;
     Params params{lowerAscii(table)};
     auto results = pipeline({{PipelineStep::Kind::Query,
                               "SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a "
@@ -514,8 +515,8 @@ std::vector<ColumnInfo> PgDatabase::tableColumns(std::string_view table) {
         c.originColumn = c.name;
         columns.push_back(std::move(c));
     }
-    if (!columns.empty()) columnCache_[key] = columns;
-    return columns;
+    if (columns.empty()) return none;
+    return columnCache_[key] = std::move(columns);
 }
 
 std::string PgDatabase::cachedName(const std::string& sql, bool& known) {
