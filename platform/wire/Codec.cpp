@@ -249,8 +249,9 @@ VarArray::Bounds readBounds(Reader& in) {
 
 }  // namespace
 
-Variant readVariant(Reader& in, int depth) {
-    std::uint8_t tag = in.u8();
+Variant readVariant(Reader& in, int depth) { return readTaggedVariant(in, in.u8(), depth); }
+
+Variant readTaggedVariant(Reader& in, std::uint8_t tag, int depth) {
     switch (tag) {
     case tEmpty: return Variant();
     case tNull: return Variant::null();
