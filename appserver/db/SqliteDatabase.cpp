@@ -150,8 +150,8 @@ struct StepClock {
     static constexpr int kBusyWaitMs = 30000;
 };
 
-// The authorizer stays installed on a connection for its whole life (
-// installing one expires every prepared statement); it asks the guard of
+// The authorizer stays installed on a connection for its whole life
+// (installing one expires every prepared statement); it asks the guard of
 // the client statement being prepared or stepped, and lets the server's
 // own statements (no guard) through.
 struct ActiveGuard {

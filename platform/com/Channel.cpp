@@ -27,7 +27,7 @@ using Clock = Channel::Clock;
 // How often a wait asks its owner whether to go on.
 constexpr std::chrono::milliseconds kWaitSlice{250};
 // Bytes read ahead at a time; larger reads go straight to the reader.
-constexpr std::size_t kInboxSize = 64 * 1024;
+constexpr std::size_t kInboxSize = 16 * 1024;
 // A frame's body grows by at most this much per read.
 constexpr std::size_t kPayloadStep = 256 * 1024;
 
