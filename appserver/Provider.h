@@ -50,12 +50,12 @@ private:
 
     Session& session_;
     ProviderSpec spec_;
-    std::string where_;    // UTF-8
+    std::string where_;  // UTF-8
     std::vector<OrderItem> orderBy_;
     std::unique_ptr<Database> readDb_;
     std::unique_ptr<corvane::appserver::Statement> cursor_;
     std::vector<ColumnDef> columns_;
-    std::string columnsSql_;  // the statement columns_ describe
+    std::string columnsSql_;                                  // the statement columns_ describe
     mutable std::pair<std::string, std::string> translated_;  // the last select, and as the engine runs it
     bool hasRow_ = false;
     bool exhausted_ = true;

@@ -32,11 +32,20 @@ void writeRow(Writer& out, const RowValues& row) {
 void readCell(Reader& in, RowValues& row) {
     const std::uint8_t tag = in.u8();
     switch (tag) {
-    case tNull: row.push_back(Variant::null()); return;
-    case tWide: row.push_back(Variant(in.wide())); return;
-    case tFloat: row.emplace_back(in.f64()); return;
-    case tInteger: row.emplace_back(static_cast<long long>(in.varint())); return;
-    default: row.push_back(readTaggedVariant(in, tag));
+        case tNull:
+            row.push_back(Variant::null());
+            return;
+        case tWide:
+            row.push_back(Variant(in.wide()));
+            return;
+        case tFloat:
+            row.emplace_back(in.f64());
+            return;
+        case tInteger:
+            row.emplace_back(static_cast<long long>(in.varint()));
+            return;
+        default:
+            row.push_back(readTaggedVariant(in, tag));
     }
 }
 
