@@ -54,8 +54,8 @@ private:
 };
 
 // Chooses what happens to a refused change (action starts as Skip).
-using ReconcileErrorEvent = Event<void(ClientDataSet& dataSet, const EReconcileError& error, UpdateKind kind,
-                                       ReconcileAction& action)>;
+using ReconcileErrorEvent =
+    Event<void(ClientDataSet& dataSet, const EReconcileError& error, UpdateKind kind, ReconcileAction& action)>;
 
 enum IndexOption : unsigned {
     ixDescending = 1u << 0,
@@ -64,10 +64,10 @@ enum IndexOption : unsigned {
 
 struct IndexDef {
     std::string name;
-    std::string fields;          // ';'-separated
+    std::string fields;  // ';'-separated
     unsigned options = 0;
-    std::string descFields;      // fields sorted descending
-    std::string caseInsFields;   // texts compared without regard to case
+    std::string descFields;     // fields sorted descending
+    std::string caseInsFields;  // texts compared without regard to case
 };
 
 class IndexDefs {
