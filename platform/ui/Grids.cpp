@@ -17,6 +17,11 @@ std::string DataSetRowSource::fieldName(int field) const {
     return f ? f->fieldName() : std::string();
 }
 
+Alignment DataSetRowSource::fieldAlignment(int field) const {
+    Field* f = model_.columnField(field);
+    return f && f->isNumeric() ? Alignment::taRightJustify : Alignment::taLeftJustify;
+}
+
 bool DataSetRowSource::setText(int row, int field, const std::string& text) {
     if (!isActive() || model_.readOnly(field)) return false;
     model_.setText(row, field, text);
@@ -66,7 +71,10 @@ void DBGrid::setRowSource(GridRowSource* source) {
 }
 
 GridColumn& DBGrid::addColumn(const std::string& fieldName, const std::string& title, int width) {
-    columns_.push_back(GridColumn{fieldName, title, width, true, false});
+    GridRowSource* rows = rowSource();
+    const int field = rows ? rows->fieldIndex(fieldName) : -1;
+    columns_.push_back(GridColumn{fieldName, title, width, true, false,
+                                  field >= 0 ? rows->fieldAlignment(field) : Alignment::taLeftJustify});
     defaultColumns_ = false;
     structureChanged();
     return columns_.back();
@@ -78,7 +86,7 @@ void DBGrid::buildDefaultColumns() {
     for (int f = 0; f < rows->fieldCount(); ++f)
         if (rows->fieldVisible(f))
             columns_.push_back(GridColumn{rows->fieldName(f), rows->displayLabel(f), rows->displayWidth(f) * 7 + 4,
-                                          true, false});
+                                          true, false, rows->fieldAlignment(f)});
     defaultColumns_ = true;
 }
 
@@ -92,7 +100,8 @@ bool DBGrid::followVisibleFields() {
         auto kept = std::find_if(columns_.begin(), columns_.end(), [&name](const GridColumn& c) { return c.fieldName == name; });
         wanted.push_back(kept != columns_.end()
                              ? *kept
-                             : GridColumn{name, rows->displayLabel(f), rows->displayWidth(f) * 7 + 4, true, false});
+                             : GridColumn{name, rows->displayLabel(f), rows->displayWidth(f) * 7 + 4, true, false,
+                                          rows->fieldAlignment(f)});
         wanted.back().title = rows->displayLabel(f);  // a label translated later shows too
     }
     auto same = [](const GridColumn& a, const GridColumn& b) { return a.fieldName == b.fieldName && a.title == b.title; };

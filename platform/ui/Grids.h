@@ -12,6 +12,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetTableModel.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/StdCtrls.h"
 
 namespace corvane::ui {
 
@@ -26,6 +27,8 @@ public:
     virtual std::string displayLabel(int field) const { return fieldName(field); }
     virtual int displayWidth(int field) const { (void)field; return 10; }
     virtual bool fieldVisible(int field) const { (void)field; return true; }
+    // Numbers stand right-aligned, as in a ledger; other values left.
+    virtual Alignment fieldAlignment(int field) const { (void)field; return Alignment::taLeftJustify; }
     virtual std::string displayText(int row, int field) const = 0;
     virtual int currentRow() const = 0;
     virtual void setCurrentRow(int row) = 0;
@@ -48,6 +51,7 @@ public:
     std::string fieldName(int field) const override;
     std::string displayLabel(int field) const override { return model_.headerText(field); }
     int displayWidth(int field) const override { return model_.columnWidth(field); }
+    Alignment fieldAlignment(int field) const override;
     std::string displayText(int row, int field) const override { return model_.displayText(row, field); }
     int currentRow() const override { return model_.currentRow(); }
     void setCurrentRow(int row) override { model_.setCurrentRow(row); }
@@ -65,6 +69,7 @@ struct GridColumn {
     int width = 64;
     bool visible = true;
     bool readOnly = false;
+    Alignment alignment = Alignment::taLeftJustify;
 };
 
 // Colours of one cell, filled in before the form's callback sees them.
