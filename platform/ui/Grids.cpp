@@ -90,9 +90,23 @@ void DBGrid::buildDefaultColumns() {
     defaultColumns_ = true;
 }
 
+bool DBGrid::columnsShowVisibleFields(const GridRowSource& rows) const {
+    std::size_t column = 0;
+    for (int f = 0, count = rows.fieldCount(); f < count; ++f) {
+        if (!rows.fieldVisible(f)) continue;
+        if (column >= columns_.size() || columns_[column].fieldName != rows.fieldName(f) ||
+            columns_[column].title != rows.displayLabel(f))
+            return false;
+        ++column;
+    }
+    return column == columns_.size();
+}
+
 bool DBGrid::followVisibleFields() {
     GridRowSource* rows = rowSource();
     if (!rows || !rows->isActive()) return false;
+    // Every change of a row comes here: most leave the columns as they are.
+    if (columnsShowVisibleFields(*rows)) return false;
     std::vector<GridColumn> wanted;
     for (int f = 0; f < rows->fieldCount(); ++f) {
         if (!rows->fieldVisible(f)) continue;

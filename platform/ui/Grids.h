@@ -156,6 +156,8 @@ private:
     // Brings default columns in line with the visible fields; true when
     // they changed.
     bool followVisibleFields();
+    // The columns are the visible fields with their labels, in field order.
+    bool columnsShowVisibleFields(const GridRowSource& rows) const;
 
     std::vector<GridColumn> columns_;
     bool defaultColumns_ = false;
