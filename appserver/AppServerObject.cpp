@@ -232,8 +232,9 @@ Variant AppServerObject::insertConTable(std::span<Variant> args) {
     auto exists = queryAll(db, "SELECT 1 FROM CV_SCHEMES WHERE NCONDITION = ?1 AND CREATOR = ?2 AND PROGRAMME = ?3",
                            {wide(name), wide(user), wide(program)});
     if (!exists.empty() && !replace) return wide("方案名已存在");
-    execute(db, "INSERT OR REPLACE INTO CV_SCHEMES (NCONDITION, CREATOR, PROGRAMME, CREATE_DATE, VCONDITION, ActivePage) "
-                "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+    execute(db, "INSERT INTO CV_SCHEMES (NCONDITION, CREATOR, PROGRAMME, CREATE_DATE, VCONDITION, ActivePage) "
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (NCONDITION, CREATOR, PROGRAMME) DO UPDATE SET "
+                "CREATE_DATE = excluded.CREATE_DATE, VCONDITION = excluded.VCONDITION, ActivePage = excluded.ActivePage",
             {wide(name), wide(user), wide(program), wide(date), wide(content), Variant(static_cast<long long>(page))});
     tx.commit();
     return Variant(u"");

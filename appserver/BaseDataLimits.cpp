@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "appserver/Schema.h"
 #include "appserver/ServerText.h"
 #include "appserver/Session.h"
 #include "appserver/SqlDialect.h"
@@ -60,8 +61,12 @@ KeyTextFormat KeyTextFormat::of(Database& db, const std::string& table, const st
 
 KeyTextFormat KeyTextFormat::primaryKey(Database& db, const std::string& table) {
     std::vector<std::string> keys;
-    for (const auto& row : queryAll(db, "SELECT name FROM pragma_table_info(?1) WHERE pk > 0 ORDER BY pk", {wide(table)}))
-        keys.push_back(utf8Of(row[0]));
+    const char* sql = db.engine() == Engine::Sqlite
+                          ? "SELECT name FROM pragma_table_info(?1) WHERE pk > 0 ORDER BY pk"
+                          : "SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+                            "AND a.attnum = ANY (i.indkey) WHERE i.indrelid = to_regclass(lower(?1)) AND i.indisprimary "
+                            "ORDER BY array_position(i.indkey::int2[], a.attnum)";
+    for (const auto& row : queryAll(db, sql, {wide(table)})) keys.push_back(schemaSpelling(utf8Of(row[0])));
     return of(db, table, keys);
 }
 
@@ -143,9 +148,10 @@ std::string BaseDataLimits::restrict(Database& db, std::string_view sql, std::ve
             rows += (rows.empty() ? "(" : ", (") + row + ")";
         }
         // No key fits: the user may use no row of the table.
-        std::string condition = rows.empty() ? "0" : "(" + columns + ") IN (VALUES " + rows + ")";
-        ctes += (ctes.empty() ? "" : ", ") + std::string("\"") + table + "\" AS (SELECT * FROM main.\"" + table +
-                "\" WHERE " + condition + ")";
+        std::string condition = rows.empty() ? "1 = 0" : "(" + columns + ") IN (VALUES " + rows + ")";
+        const char* schema = db.engine() == Engine::Sqlite ? "main" : "public";
+        ctes += (ctes.empty() ? "" : ", ") + std::string("\"") + table + "\" AS (SELECT * FROM " + schema + ".\"" +
+                table + "\" WHERE " + condition + ")";
     }
     if (ctes.empty()) return std::string(sql);
     params.resize(static_cast<std::size_t>(ownParams), Variant(u""));

@@ -195,8 +195,9 @@ Variant GatewayObject::setUserDefine(const std::vector<Variant>& params) {
     Database& db = session_.db();
     WriteTransaction tx(db);
     for (const auto& [key, v] : keys)
-        execute(db, "INSERT OR REPLACE INTO CV_USERDEFINE (COMPANY, USERID, SCOPE, SECTION, KEYNAME, VALUE) "
-                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+        execute(db, "INSERT INTO CV_USERDEFINE (COMPANY, USERID, SCOPE, SECTION, KEYNAME, VALUE) "
+                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6) "
+                    "ON CONFLICT (COMPANY, USERID, SCOPE, SECTION, KEYNAME) DO UPDATE SET VALUE = excluded.VALUE",
                 {wide(company), wide(user), wide(scope), wide(section), wide(key), wide(v)});
     tx.commit();
     return Variant(u"");

@@ -114,7 +114,7 @@ void ProgramResolver::updateRow(const DeltaRow& row) {
         sets += ", \"MODI_DATE\" = ?";
         params.push_back(wide(serverDateTime()));
     }
-    if (tableHas("FLAG")) sets += ", \"FLAG\" = (IFNULL(\"FLAG\", 0) + 1) % 1000";
+    if (tableHas("FLAG")) sets += ", \"FLAG\" = (CAST(IFNULL(\"FLAG\", 0) AS INTEGER) + 1) % 1000";
     params.insert(params.end(), where.params.begin(), where.params.end());
     if (execute(session().db(), "UPDATE \"" + spec().table + "\" SET " + sets + " WHERE " + where.sql, params) == 0)
         refuseAsSavedMeanwhile(row);

@@ -38,6 +38,8 @@ TypeAndSize fieldTypeOf(std::string_view declared) {
 // may be larger, up to what a reply frame carries.
 constexpr std::size_t kPacketBytes = 4u * 1024u * 1024u;
 constexpr std::size_t kRowBytesLimit = 48u * 1024u * 1024u;
+// Rows a database server sends at a time when a packet takes all rows.
+constexpr int kAllRowsFetch = 2000;
 
 }  // namespace
 
@@ -93,9 +95,9 @@ std::string Provider::buildSelect(bool count) const {
     }
     std::string sql;
     if (count) {
-        sql = "SELECT COUNT(*) FROM (" + inner + ")";
+        sql = "SELECT COUNT(*) FROM (" + inner + ") AS CV_QUERY";
     } else {
-        sql = "SELECT * FROM (" + inner + ")";
+        sql = "SELECT * FROM (" + inner + ") AS CV_QUERY";
         // The outer select sees the column names, not the table names.
         for (std::size_t i = 0; i < orderBy_.size(); ++i)
             sql += std::string(i == 0 ? " ORDER BY " : ", ") + "\"" + orderBy_[i].column + "\"" +
@@ -119,14 +121,15 @@ StatementGuard Provider::guard() const {
 }
 
 Database& Provider::readConnection() {
-    if (!readDb_) readDb_ = openSqlite(session_.databasePath(), true);
-    if (spec_.prepareViews && spec_.prepareViews(*readDb_, session_)) close();
-    return *readDb_;
+    Database& db = session_.cursorConnection(readDb_);
+    if (spec_.prepareViews && spec_.prepareViews(db, session_)) close();
+    return db;
 }
 
 void Provider::open() {
     close();
     cursor_ = readConnection().prepare(buildSelect(false), guard());
+    cursor_->setFetchSize(fetchSize_);
     std::vector<Variant> params = parameters();
     for (int i = 0; i < cursor_->parameterCount(); ++i)
         cursor_->bind(i + 1, i < static_cast<int>(params.size()) ? params[i] : Variant(u""));
@@ -155,7 +158,11 @@ void Provider::open() {
 std::string Provider::getRecords(int count, bool reset, std::size_t& rows) {
     if (idleClosed_ && !reset)
         throw EOleError("the server closed this query after it stood unused too long; open the data set again");
+    // A database server sends the first packet's rows (and the one that
+    // tells whether more follow) in the reply that opens the cursor.
+    fetchSize_ = count > 0 ? count + 1 : kAllRowsFetch;
     if (reset || !opened_) open();
+    else if (cursor_) cursor_->setFetchSize(fetchSize_);
     lastUse_ = std::chrono::steady_clock::now();
     wire::PacketEncoder packet(columns_);
     const std::size_t width = columns_.size();

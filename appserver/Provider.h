@@ -57,6 +57,7 @@ private:
     bool exhausted_ = true;
     bool opened_ = false;
     bool idleClosed_ = false;
+    int fetchSize_ = 200;
     std::chrono::steady_clock::time_point lastUse_{};
 };
 

@@ -36,11 +36,21 @@ ProviderSpec programColors(const Session& session) {
 constexpr const char* kOwnSchemes = "CV_OWNSCHEMES";
 
 bool prepareOwnSchemes(Database& db, const Session& session) {
+    std::vector<Variant> owner{wide(session.schemeUser), wide(session.schemeProgram)};
+    if (db.engine() == Engine::Postgres) {
+        // The schema's view reads the choice from the connection's settings,
+        // which client SQL cannot change.
+        auto shown = queryAll(db, "SELECT 1 WHERE current_setting('corvane.scheme_user', true) = ?1 "
+                                  "AND current_setting('corvane.scheme_program', true) = ?2", owner);
+        if (!shown.empty()) return false;
+        queryAll(db, "SELECT set_config('corvane.scheme_user', ?1, false), set_config('corvane.scheme_program', ?2, false)",
+                 owner);
+        return true;
+    }
     db.executeScript(
         "CREATE TEMP TABLE IF NOT EXISTS CV_SCHEMEOWNER (USERID TEXT, PROGRAMME TEXT);"
         "CREATE TEMP VIEW IF NOT EXISTS CV_OWNSCHEMES AS SELECT S.* FROM main.CV_SCHEMES S "
         "JOIN temp.CV_SCHEMEOWNER K ON S.CREATOR = K.USERID AND S.PROGRAMME = K.PROGRAMME;");
-    std::vector<Variant> owner{wide(session.schemeUser), wide(session.schemeProgram)};
     auto shown = queryAll(db, "SELECT 1 FROM temp.CV_SCHEMEOWNER WHERE USERID = ?1 AND PROGRAMME = ?2", owner);
     if (!shown.empty()) return false;
     execute(db, "DELETE FROM temp.CV_SCHEMEOWNER");

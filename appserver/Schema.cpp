@@ -43,6 +43,8 @@
 //   CV_F2LINK     lookup definitions of user-defined fields
 //   CV_NUMFD      field precisions (table, field, precision, scale)
 //   CV_BASELIMITS allowed keys per user and table for limited users
+//   CV_TICKETS    session tickets (hash of the ticket, user, company, expiry
+//                 in seconds since 1970), shared by the servers of a database
 //   CV_TABLEACCESS tables client SQL text may use: per program ('*' = the
 //                 framework, for every program) R (read) or W (also written,
 //                 with the user's rights); a program's own M11/D11/H11
@@ -50,7 +52,11 @@
 
 #include "appserver/Schema.h"
 
+#include <map>
 #include <string>
+
+#include "appserver/SqlTokenizer.h"
+#include "platform/core/AsciiText.h"
 
 #include "platform/core/CodePage.h"
 
@@ -130,11 +136,14 @@ CREATE TABLE CV_BASELIMITS (USERID VARCHAR(10) NOT NULL, TABLENAME VARCHAR(20) N
 const char* const kClientSettingTables = R"SQL(
 CREATE TABLE IF NOT EXISTS CV_TABLEACCESS (PROGRAMME VARCHAR(10) NOT NULL, TABLENAME VARCHAR(20) NOT NULL,
   ACCESS VARCHAR(1) NOT NULL DEFAULT 'R', PRIMARY KEY (PROGRAMME, TABLENAME));
-INSERT OR IGNORE INTO CV_TABLEACCESS VALUES
+INSERT INTO CV_TABLEACCESS VALUES
   ('*', 'ADMMB', 'R'), ('*', 'ADMMD', 'R'), ('*', 'ADMMR', 'R'), ('*', 'ADMNH', 'R'), ('*', 'CMSMF', 'R'),
   ('*', 'CMSMV', 'R'), ('*', 'INVMB', 'R'), ('*', 'ATTACH', 'W'), ('*', 'WARRANT', 'R'), ('*', 'ADMTK', 'R'),
   ('*', 'ADMTL', 'R'), ('*', 'ADMMQ', 'R'), ('*', 'EFSMC', 'R'),
-  ('RESI01', 'CMSMB', 'R');
+  ('RESI01', 'CMSMB', 'R')
+  ON CONFLICT DO NOTHING;
+CREATE TABLE IF NOT EXISTS CV_TICKETS (TICKET_KEY VARCHAR(64) NOT NULL PRIMARY KEY, USERID VARCHAR(10),
+  COMPANY VARCHAR(10), EXPIRES BIGINT NOT NULL);
 CREATE TABLE IF NOT EXISTS WARRANT (NT001 VARCHAR(40) NOT NULL PRIMARY KEY, NT002 VARCHAR(60));
 CREATE TABLE IF NOT EXISTS ADMTK (TK001 VARCHAR(20) NOT NULL PRIMARY KEY, TK002 VARCHAR(60), TK003 VARCHAR(1) DEFAULT 'Y');
 CREATE TABLE IF NOT EXISTS ADMTL (TL001 VARCHAR(20) NOT NULL, TL002 INTEGER NOT NULL DEFAULT 0, TL003 VARCHAR(10),
@@ -216,6 +225,54 @@ INSERT INTO CV_SYSINFO VALUES
   ('TEST', 'SYS150', 'N'), ('TEST', 'SYS151', '200'), ('TEST', 'sys068', '2'), ('TEST', 'QVX002', '科华测试公司');
 )SQL";
 
+// PostgreSQL only: the roles client SQL runs under and the view of the
+// schemes the scheme provider shows. The reader reads the business tables,
+// the writer also writes them; neither has any right on the server's own
+// tables (CV_...) nor on the functions that change the session, reach
+// files, sleep or signal, which are taken from everyone when the server's
+// user may (a superuser or the functions' owner). Run at every start.
+const char* const kPostgresRoles = R"SQL(
+DO $$BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'corvane_reader') THEN CREATE ROLE corvane_reader NOLOGIN; END IF;
+  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'corvane_writer') THEN CREATE ROLE corvane_writer NOLOGIN; END IF;
+EXCEPTION WHEN unique_violation OR duplicate_object THEN NULL;
+END$$;
+GRANT corvane_reader, corvane_writer TO CURRENT_USER;
+CREATE OR REPLACE VIEW CV_OWNSCHEMES AS SELECT NCONDITION, CREATOR, PROGRAMME, CREATE_DATE, VCONDITION, ActivePage
+  FROM CV_SCHEMES WHERE CREATOR = current_setting('corvane.scheme_user', true)
+  AND PROGRAMME = current_setting('corvane.scheme_program', true);
+REVOKE ALL ON ALL TABLES IN SCHEMA public FROM PUBLIC, corvane_reader, corvane_writer;
+DO $$DECLARE t record;
+BEGIN
+  FOR t IN SELECT relname FROM pg_class WHERE relnamespace = 'public'::regnamespace AND relkind = 'r'
+           AND relname NOT LIKE 'cv\_%' LOOP
+    EXECUTE format('GRANT SELECT ON %I TO corvane_reader, corvane_writer', t.relname);
+    EXECUTE format('GRANT INSERT, UPDATE, DELETE ON %I TO corvane_writer', t.relname);
+  END LOOP;
+END$$;
+GRANT SELECT ON CV_OWNSCHEMES TO corvane_reader;
+DO $$BEGIN
+  REVOKE EXECUTE ON FUNCTION pg_sleep(double precision), pg_sleep_for(interval),
+    pg_sleep_until(timestamp with time zone), set_config(text, text, boolean), pg_read_file(text),
+    pg_read_file(text, bigint, bigint), pg_read_binary_file(text), pg_ls_dir(text), pg_stat_file(text),
+    lo_import(text), lo_import(text, oid), lo_export(oid, text), pg_terminate_backend(integer, bigint),
+    pg_cancel_backend(integer), pg_reload_conf(), pg_notify(text, text), pg_advisory_lock(bigint),
+    txid_current(), pg_current_xact_id() FROM PUBLIC;
+  GRANT EXECUTE ON FUNCTION set_config(text, text, boolean) TO CURRENT_USER;
+EXCEPTION WHEN insufficient_privilege THEN
+  RAISE WARNING 'the server''s user may not take dangerous functions from PUBLIC';
+END$$;
+)SQL";
+
+// Every name the schema spells, for engines that fold names to lower case.
+std::map<std::string, std::string> spellings() {
+    std::map<std::string, std::string> names;
+    for (const char* script : {kSchema, kClientSettingTables, kPostgresRoles})
+        for (const SqlToken& t : tokenizeSql(script))
+            if (t.kind == SqlToken::Kind::Word) names.emplace(lowerAscii(t.text), t.text);
+    return names;
+}
+
 // Chinese resource names: a machine kind and a serial, spread over the factories.
 const char* const kKinds[] = {"数控车床", "立式铣床", "摇臂钻床", "平面磨床", "冲压机", "注塑机",
                               "装配线", "焊接机器人", "喷涂线", "检测台", "激光切割机", "折弯机"};
@@ -245,28 +302,42 @@ void insertResources(Database& db, int count, int firstNumber, int numberWidth) 
     }
 }
 
-}  // namespace
-
-bool ensureSchema(Database& db) {
-    if (db.tableExists("CV_PROGRAMS")) {
-        // A database made before these tables existed gets them, empty. A
-        // user list made before passwords gets the column, empty: nobody
-        // can log in until an administrator stores a password hash.
-        WriteTransaction tx(db);
-        db.executeScript(kClientSettingTables);
-        bool hasPasswords = false;
-        for (const ColumnInfo& c : db.tableColumns("CV_USERS")) hasPasswords = hasPasswords || c.name == "PASSWORD_HASH";
-        if (!hasPasswords) db.executeScript("ALTER TABLE CV_USERS ADD COLUMN PASSWORD_HASH VARCHAR(128)");
-        tx.commit();
-        return false;
-    }
-    WriteTransaction tx(db);
+void createSchema(Database& db) {
     db.executeScript(kSchema);
     db.executeScript(kClientSettingTables);
     db.executeScript(kDemoData);
     insertResources(db, 300, 1, 3);
+}
+
+// A database made before these tables existed gets them, empty. A user
+// list made before passwords gets the column, empty: nobody can log in
+// until an administrator stores a password hash.
+void upgradeSchema(Database& db) {
+    db.executeScript(kClientSettingTables);
+    bool hasPasswords = false;
+    for (const ColumnInfo& c : db.tableColumns("CV_USERS")) hasPasswords = hasPasswords || c.name == "PASSWORD_HASH";
+    if (!hasPasswords) db.executeScript("ALTER TABLE CV_USERS ADD COLUMN PASSWORD_HASH VARCHAR(128)");
+}
+
+}  // namespace
+
+std::string schemaSpelling(std::string_view name) {
+    static const std::map<std::string, std::string> names = spellings();
+    auto it = names.find(lowerAscii(name));
+    return it == names.end() ? std::string(name) : it->second;
+}
+
+bool ensureSchema(Database& db) {
+    const bool postgres = db.engine() == Engine::Postgres;
+    WriteTransaction tx(db);
+    // Servers starting together on one database make it once.
+    if (postgres) db.executeScript("SELECT pg_advisory_xact_lock(20260105)");
+    const bool made = !db.tableExists("CV_PROGRAMS");
+    if (made) createSchema(db);
+    else upgradeSchema(db);
+    if (postgres) db.executeScript(kPostgresRoles);
     tx.commit();
-    return true;
+    return made;
 }
 
 void addGeneratedResources(Database& db, int count, int firstNumber) {

@@ -52,10 +52,12 @@ class Connection {
 public:
     Connection(const ServerConfig& config, SessionTickets& tickets, ConnectionBook& book,
                std::shared_ptr<ConnectionBook::Entry> entry, std::string tag)
-        : session_(config.databasePath), tickets_(tickets), book_(book), entry_(std::move(entry)), tag_(std::move(tag)) {}
+        : session_(config.database), tickets_(tickets), book_(book), entry_(std::move(entry)), tag_(std::move(tag)) {}
 
     wire::Reply handle(const wire::Request& request) {
         try {
+            // A database server that went away meanwhile: connect again.
+            session_.reconnectIfLost();
             switch (request.kind) {
             case wire::RequestKind::Login: return login(request);
             case wire::RequestKind::Hello: return hello(request);
@@ -224,13 +226,17 @@ std::uint16_t parsePort(const std::string& text) {
 }  // namespace
 
 std::string usageText() {
-    return "usage: appserver [--db FILE] [--address ADDRESS] [--port PORT] [--profile TessaroS.ini]\n"
+    return "usage: appserver [--db FILE | --postgresql CONNINFO] [--address ADDRESS] [--port PORT] [--profile TessaroS.ini]\n"
            "                 [--log FILE] [--port-file FILE] [--max-frame BYTES] [--frame-timeout S]\n"
            "       appserver --hash-password   (reads a password on standard input, prints its stored form)\n"
            "  --db FILE        SQLite database; created with schema and demo data when empty (default corvane.db)\n"
+           "  --postgresql CONNINFO  PostgreSQL database instead, e.g. \"host=127.0.0.1 port=5432 dbname=corvane user=corvane\";\n"
+           "                   the password comes from the profile's [DBE Setting] XXXXXX or libpq's password file\n"
+           "  --schema-only    create the schema and demo data when the database is empty, then exit\n"
            "  --address A      address to listen on (default 127.0.0.1, loopback only; any other needs TLS)\n"
            "  --port N         port (default 211; 0 picks a free port)\n"
-           "  --profile FILE   server profile: [DBPasswordCtrl] ComputerName, ServerPort; [DBE Setting] MainDBName;\n"
+           "  --profile FILE   server profile: [DBPasswordCtrl] ComputerName, ServerPort; [DBE Setting] MainDBType\n"
+           "                   (POSTGRESQL: MainServerName host[:port], MainUserName, XXXXXX), MainDBName;\n"
            "                   [AppServer] Certificate, PrivateKey, TLS (Y: also on loopback), HandshakeSeconds,\n"
            "                   IdleSeconds, CursorIdleSeconds, StatementSeconds, TicketHours, Connections,\n"
            "                   PendingConnections, UserConnections\n"
@@ -277,22 +283,42 @@ ServerConfig parseCommandLine(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") throw std::invalid_argument("");
+        if (arg == "--schema-only") {
+            config.schemaOnly = true;
+            continue;
+        }
         static const char* const known[] = {"--db", "--address", "--port", "--profile", "--log", "--port-file", "--max-frame",
-                                            "--frame-timeout"};
+                                            "--frame-timeout", "--postgresql"};
         bool ok = false;
         for (const char* k : known) ok = ok || arg == k;
         if (!ok) throw std::invalid_argument("unknown option " + arg);
         if (i + 1 >= argc) throw std::invalid_argument(arg + " needs a value");
         options[arg] = argv[++i];
     }
+    std::string scrambledPassword;
     if (auto it = options.find("--profile"); it != options.end()) {
         auto ini = readIni(it->second);
         if (auto& s = ini["DBPASSWORDCTRL"]; !s["COMPUTERNAME"].empty()) config.address = s["COMPUTERNAME"];
         if (auto& s = ini["DBPASSWORDCTRL"]; !s["SERVERPORT"].empty()) config.port = parsePort(s["SERVERPORT"]);
-        if (auto& s = ini["DBE SETTING"]; !s["MAINDBNAME"].empty()) config.databasePath = s["MAINDBNAME"];
+        auto& dbe = ini["DBE SETTING"];
+        scrambledPassword = dbe["XXXXXX"];
+        if (upperAscii(dbe["MAINDBTYPE"]) == "POSTGRESQL")
+            config.database = postgresLocation(dbe["MAINSERVERNAME"], dbe["MAINDBNAME"],
+                                               dbe.count("MAINUSERNAME") ? dbe["MAINUSERNAME"] : "sa", scrambledPassword);
+        else if (!dbe["MAINDBNAME"].empty())
+            config.database.path = dbe["MAINDBNAME"];
         readServerSection(ini["APPSERVER"], config);
     }
-    if (auto it = options.find("--db"); it != options.end()) config.databasePath = it->second;
+    if (auto it = options.find("--db"); it != options.end()) config.database = sqliteLocation(it->second);
+    if (auto it = options.find("--postgresql"); it != options.end()) {
+        if (options.count("--db")) throw std::invalid_argument("give --db or --postgresql, not both");
+        if (it->second.find("password") != std::string::npos)
+            throw std::invalid_argument("--postgresql: give the password in the profile or a libpq password file, "
+                                        "never on the command line");
+        DatabaseLocation pg = postgresLocation("", "", "", scrambledPassword);
+        pg.conninfo = it->second;
+        config.database = pg;
+    }
     if (auto it = options.find("--address"); it != options.end()) config.address = it->second;
     if (auto it = options.find("--port"); it != options.end()) config.port = parsePort(it->second);
     if (auto it = options.find("--log"); it != options.end()) config.logPath = it->second;
@@ -337,9 +363,12 @@ void Server::start() {
     }
     setStatementLimits(StatementLimits{std::chrono::seconds(config_.statementSeconds), statementLimits().valueBytes});
     {
-        auto db = openSqlite(config_.databasePath);
-        if (ensureSchema(*db)) Log::write("created schema and demo data in " + config_.databasePath);
+        auto db = config_.database.open();
+        if (ensureSchema(*db)) Log::write("created schema and demo data in " + config_.database.describe());
     }
+    // Servers on one database share their session tickets.
+    if (!config_.schemaOnly) impl_->tickets.useDatabase(config_.database.open());
+    if (config_.schemaOnly) return;
     tcp::endpoint endpoint(asio::ip::make_address(config_.address), config_.port);
     impl_->acceptor.open(endpoint.protocol());
     impl_->acceptor.set_option(tcp::acceptor::reuse_address(true));
@@ -360,7 +389,7 @@ void Server::start() {
         out << port_ << "\n";
     }
     Log::write("listening on " + config_.address + ":" + std::to_string(port_) + (impl_->tls ? " (TLS)" : "") +
-               ", database " + config_.databasePath);
+               ", database " + config_.database.describe());
 }
 
 void Server::stop() {

@@ -16,13 +16,15 @@
 #include <vector>
 
 #include "appserver/ConnectionBook.h"
+#include "appserver/db/DatabaseLocation.h"
 
 namespace corvane::appserver {
 
 struct ServerConfig {
     std::string address = "127.0.0.1";
     std::uint16_t port = 211;
-    std::string databasePath = "corvane.db";
+    DatabaseLocation database;  // an SQLite file unless PostgreSQL is chosen
+    bool schemaOnly = false;    // create schema and demo data, then exit
     std::string logPath;        // empty: standard error
     std::string portFile;       // when set, the bound port is written there
     std::size_t maxFrameSize = 16u * 1024u * 1024u;

@@ -6,9 +6,27 @@
 
 namespace corvane::appserver {
 
-Session::Session(std::string databasePath)
-    : databasePath_(std::move(databasePath)), db_(openSqlite(databasePath_)) {
+Session::Session(DatabaseLocation location) : location_(std::move(location)), db_(location_.open()) {
     access = ProgramAccess::load(*db_, "", "");
+}
+
+Database& Session::cursorConnection(std::unique_ptr<Database>& own) {
+    std::unique_ptr<Database>& slot = db_->engine() == Engine::Sqlite ? own : readDb_;
+    if (!slot) slot = db_->openReader();
+    return *slot;
+}
+
+void Session::reconnectIfLost() {
+    db_->reconnectIfLost();
+    if (readDb_) {
+        try {
+            readDb_->reconnectIfLost();
+        } catch (const ESqlError&) {
+            closeProviders();
+            readDb_.reset();
+            throw;
+        }
+    }
 }
 
 void Session::signIn(Identity identity) { identity_ = std::move(identity); }
@@ -27,7 +45,10 @@ void Session::closeIdleCursors(std::chrono::steady_clock::duration maxIdle) {
     for (auto& [name, provider] : providers_) provider->closeIfIdle(maxIdle);
 }
 
-Session::~Session() = default;
+Session::~Session() {
+    // Cursors close before their connection.
+    providers_.clear();
+}
 
 Provider& Session::provider(std::string_view name) {
     std::string key = lowerAscii(name);

@@ -13,6 +13,7 @@
 
 #include "appserver/ProgramAccess.h"
 #include "appserver/db/Database.h"
+#include "appserver/db/DatabaseLocation.h"
 
 namespace corvane::appserver {
 
@@ -44,11 +45,19 @@ struct ProgramDefinition {
 
 class Session {
 public:
-    explicit Session(std::string databasePath);
+    explicit Session(DatabaseLocation location);
+    explicit Session(std::string sqlitePath) : Session(sqliteLocation(std::move(sqlitePath))) {}
     ~Session();
 
     Database& db() { return *db_; }
-    const std::string& databasePath() const { return databasePath_; }
+    const DatabaseLocation& location() const { return location_; }
+    // The connection a provider's cursor reads on. A database server keeps
+    // every cursor of the session on one read connection; SQLite gives each
+    // provider its own (`own`), so that each cursor reads its own snapshot.
+    Database& cursorConnection(std::unique_ptr<Database>& own);
+    // Connects again when the database connection was lost; the providers'
+    // cursors went with it.
+    void reconnectIfLost();
 
     // Set once the connection presented a valid ticket (or logged in).
     void signIn(Identity identity);
@@ -73,8 +82,9 @@ public:
 
 private:
     Identity identity_;
-    std::string databasePath_;
+    DatabaseLocation location_;
     std::unique_ptr<Database> db_;
+    std::unique_ptr<Database> readDb_;
     std::map<std::string, std::unique_ptr<Provider>> providers_;
 };
 

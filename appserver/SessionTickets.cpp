@@ -4,11 +4,19 @@
 
 #include <stdexcept>
 
+#include "platform/core/CodePage.h"
+
 namespace corvane::appserver {
 
 namespace {
 
 constexpr std::size_t kTicketBytes = 32;
+// How long a server trusts its own memory of a shared ticket.
+constexpr auto kRecheck = std::chrono::seconds(3);
+
+long long wallSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
 
 std::string base64(const unsigned char* data, std::size_t size) {
     std::string out(sodium_base64_encoded_len(size, sodium_base64_VARIANT_URLSAFE_NO_PADDING), '\0');
@@ -18,6 +26,41 @@ std::string base64(const unsigned char* data, std::size_t size) {
 }
 
 }  // namespace
+
+SessionTickets::~SessionTickets() = default;
+
+void SessionTickets::useDatabase(std::unique_ptr<Database> db) {
+    std::lock_guard lock(mutex_);
+    db_ = std::move(db);
+}
+
+std::optional<SessionTickets::Entry> SessionTickets::lookUp(const std::string& key, Clock::time_point now) {
+    if (!db_) return std::nullopt;
+    db_->reconnectIfLost();
+    auto rows = queryAll(*db_, "SELECT USERID, COMPANY, EXPIRES FROM CV_TICKETS WHERE TICKET_KEY = ?1 AND EXPIRES > ?2",
+                         {Variant(utf8ToUtf16(key)), Variant(wallSeconds())});
+    if (rows.empty()) return std::nullopt;
+    Identity identity{utf16ToUtf8(rows[0][0].toWide()), utf16ToUtf8(rows[0][1].toWide())};
+    return Entry{identity, now + std::chrono::seconds(rows[0][2].toInt() - wallSeconds()), now};
+}
+
+void SessionTickets::store(const std::string& key, const Entry& entry) {
+    if (!db_) return;
+    db_->reconnectIfLost();
+    WriteTransaction tx(*db_);
+    long long now = wallSeconds();
+    execute(*db_, "DELETE FROM CV_TICKETS WHERE EXPIRES <= ?1", {Variant(now)});
+    execute(*db_, "INSERT INTO CV_TICKETS (TICKET_KEY, USERID, COMPANY, EXPIRES) VALUES (?1, ?2, ?3, ?4)",
+            {Variant(utf8ToUtf16(key)), Variant(utf8ToUtf16(entry.identity.userId)),
+             Variant(utf8ToUtf16(entry.identity.companyId)), Variant(now + lifetime_.count())});
+    tx.commit();
+}
+
+void SessionTickets::remove(const std::string& key) {
+    if (!db_) return;
+    db_->reconnectIfLost();
+    execute(*db_, "DELETE FROM CV_TICKETS WHERE TICKET_KEY = ?1", {Variant(utf8ToUtf16(key))});
+}
 
 std::string SessionTickets::keyOf(std::string_view ticket) {
     unsigned char hash[crypto_generichash_BYTES];
@@ -35,28 +78,44 @@ std::string SessionTickets::issue(const Identity& identity, std::string& key) {
     Clock::time_point now = Clock::now();
     std::lock_guard lock(mutex_);
     dropExpired(now);
-    tickets_[key] = Entry{identity, now + lifetime_};
+    Entry entry{identity, now + lifetime_, now};
+    store(key, entry);
+    tickets_[key] = entry;
     return ticket;
 }
 
 std::optional<Identity> SessionTickets::redeem(std::string_view ticket, std::string& key) {
     if (ticket.size() > 256) return std::nullopt;
     key = keyOf(ticket);
+    if (!valid(key)) return std::nullopt;
     std::lock_guard lock(mutex_);
-    auto it = tickets_.find(key);
-    if (it == tickets_.end() || it->second.expires <= Clock::now()) return std::nullopt;
-    return it->second.identity;
+    return tickets_[key].identity;
 }
 
 bool SessionTickets::valid(const std::string& key) {
+    Clock::time_point now = Clock::now();
     std::lock_guard lock(mutex_);
     auto it = tickets_.find(key);
-    return it != tickets_.end() && it->second.expires > Clock::now();
+    if (it != tickets_.end() && it->second.expires <= now) {
+        tickets_.erase(it);
+        return false;
+    }
+    if (it != tickets_.end() && (!db_ || now - it->second.checked < kRecheck)) return true;
+    // Unknown here, or known long enough: the shared table decides (another
+    // server may have issued or revoked it).
+    std::optional<Entry> shared = lookUp(key, now);
+    if (!shared) {
+        if (it != tickets_.end()) tickets_.erase(it);
+        return false;
+    }
+    tickets_[key] = *shared;
+    return true;
 }
 
 void SessionTickets::revoke(const std::string& key) {
     std::lock_guard lock(mutex_);
     tickets_.erase(key);
+    remove(key);
 }
 
 void SessionTickets::dropExpired(Clock::time_point now) {

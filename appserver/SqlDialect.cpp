@@ -1,6 +1,8 @@
 #include "appserver/SqlDialect.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <vector>
 
 #include "appserver/SqlTokenizer.h"
@@ -35,7 +37,88 @@ struct FunctionName {
 };
 constexpr FunctionName kFunctions[] = {{"ISNULL", "IFNULL"}, {"LEN", "LENGTH"}, {"SUBSTRING", "substr"}};
 
+// SQL Server joins texts with "+"; a "+" beside a quoted text is a join.
+void joinTextsWithPlus(std::vector<SqlToken>& t) {
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (!t[i].is(Kind::Operator, "+")) continue;
+        std::size_t before = i;
+        while (before > 0 && isBlank(t[before - 1])) --before;
+        bool textBefore = before > 0 && t[before - 1].kind == Kind::String;
+        std::size_t after = nextSolid(t, i + 1);
+        bool textAfter = after < t.size() && t[after].kind == Kind::String;
+        if (textBefore || textAfter) t[i].text = "||";
+    }
+}
+
+bool isDateTimeNow(const std::vector<SqlToken>& t, std::size_t i, std::size_t& end) {
+    if (!t[i].is(Kind::Word, "datetime")) return false;
+    std::size_t k = nextSolid(t, i + 1);
+    const char* expected[] = {"(", "'now'", ",", "'localtime'", ")"};
+    for (const char* e : expected) {
+        if (k >= t.size() || t[k].text != e) return false;
+        end = k;
+        k = nextSolid(t, k + 1);
+    }
+    return true;
+}
+
 }  // namespace
+
+std::string toPostgres(std::string_view sql, int& parameters) {
+    std::vector<SqlToken> t = tokenizeSql(sql);
+    std::string out;
+    out.reserve(sql.size() + 16);
+    parameters = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const SqlToken& tok = t[i];
+        if (tok.kind == Kind::Parameter && tok.text[0] == '?') {
+            int n = tok.text.size() > 1 ? std::atoi(tok.text.c_str() + 1) : parameters + 1;
+            parameters = std::max(parameters, n);
+            out += "$" + std::to_string(n);
+            continue;
+        }
+        if (tok.kind == Kind::QuotedName && tok.text[0] == '"') {
+            out += tok.text.substr(1, tok.text.size() - 2);
+            continue;
+        }
+        if (tok.kind == Kind::Word) {
+            std::size_t n = nextSolid(t, i + 1);
+            std::size_t end = 0;
+            if (isDateTimeNow(t, i, end)) {
+                out += "to_char(LOCALTIMESTAMP, 'YYYY-MM-DD HH24:MI:SS')";
+                i = end;
+                continue;
+            }
+            if (tok.is(Kind::Word, "IFNULL") && isOperator(t, n, "(")) {
+                out += "COALESCE";
+                continue;
+            }
+            if (tok.is(Kind::Word, "instr") && isOperator(t, n, "(")) {
+                out += "strpos";
+                continue;
+            }
+            if (tok.is(Kind::Word, "LIKE")) {
+                out += "ILIKE";
+                continue;
+            }
+            if (tok.is(Kind::Word, "REAL")) {
+                out += "DOUBLE PRECISION";
+                continue;
+            }
+            if (tok.is(Kind::Word, "IS") && n < t.size()) {
+                // IS ? and IS NOT ? compare with NULL equal to NULL.
+                std::size_t m = t[n].is(Kind::Word, "NOT") ? nextSolid(t, n + 1) : n;
+                if (m < t.size() && t[m].kind == Kind::Parameter) {
+                    out += m == n ? "IS NOT DISTINCT FROM " : "IS DISTINCT FROM ";
+                    i = m - 1;
+                    continue;
+                }
+            }
+        }
+        out += tok.text;
+    }
+    return out;
+}
 
 std::string translateSqlServerDialect(std::string_view sql) {
     std::vector<SqlToken> t = tokenizeSql(sql);
@@ -78,6 +161,7 @@ std::string translateSqlServerDialect(std::string_view sql) {
         }
         out.push_back(tok);
     }
+    joinTextsWithPlus(out);
     // Pass 2: SELECT [DISTINCT] TOP n -> LIMIT n at the end of that select.
     struct PendingLimit {
         int depth;

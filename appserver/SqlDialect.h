@@ -6,7 +6,10 @@
 //   "db..TABLE"          a database-qualified name: the table alone
 //   "SELECT TOP n ..."   becomes "SELECT ... LIMIT n" (also in sub-selects)
 //   ISNULL( GETDATE() LEN(   become IFNULL( the local date-time LENGTH(
-// Quoted texts and identifiers are never touched.
+//   'a' + x + 'b'        texts joined with "+" become 'a' || x || 'b'
+// Quoted texts and identifiers are never touched. The result is the
+// server's own SQL, which SQLite runs as it stands and toPostgres() turns
+// into PostgreSQL's.
 
 #include <string>
 #include <string_view>
@@ -15,6 +18,19 @@
 namespace corvane::appserver {
 
 std::string translateSqlServerDialect(std::string_view sql);
+
+// The server's SQL (SQLite's forms) as PostgreSQL runs it, with the same
+// meaning:
+//   ?NNN and ?              become $NNN (a bare ? takes the next number)
+//   IFNULL( instr(          become COALESCE( strpos(
+//   x IS ?  / IS NOT ?      become IS NOT DISTINCT FROM / IS DISTINCT FROM
+//   LIKE                    becomes ILIKE (SQLite's LIKE ignores ASCII case)
+//   datetime('now','localtime')  becomes the local time in the same text form
+//   REAL (a declared type)  becomes DOUBLE PRECISION
+//   "NAME" (quoted names)   lose their quotes, so they fold as the schema's
+//                           unquoted names did
+// `parameters` receives the highest parameter number used.
+std::string toPostgres(std::string_view sql, int& parameters);
 
 // Lexical checks of a client WHERE text before it is put inside the
 // provider's statement, on the engine's own tokens: parentheses balanced

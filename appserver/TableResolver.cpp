@@ -1,5 +1,10 @@
 #include "appserver/TableResolver.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
 #include "appserver/Session.h"
 #include "appserver/SqlDialect.h"
 #include "platform/core/AsciiText.h"
@@ -16,6 +21,7 @@ int deltaColumnIndex(const std::vector<ColumnDef>& columns, std::string_view nam
 }
 
 constexpr const char* kSavepoint = "apply_row";
+constexpr int kApplyAttempts = 5;
 
 }  // namespace
 
@@ -44,9 +50,50 @@ void TableResolver::mapColumns(const Delta& delta) {
 
 ApplyResult TableResolver::apply(const Delta& delta, int maxErrors) {
     mapColumns(delta);
+    const std::vector<std::size_t> order = rowsInKeyOrder(delta);
+    // A deadlock or serialization failure rolled everything back: run the
+    // whole apply again, a bounded number of times.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            ApplyResult result = applyOnce(delta, order, maxErrors);
+            // Errors are reported in the order of the delta's rows.
+            std::stable_sort(result.errors.begin(), result.errors.end(),
+                             [](const ReconcileError& a, const ReconcileError& b) { return a.row < b.row; });
+            return result;
+        } catch (const ESqlRetry& e) {
+            if (attempt >= kApplyAttempts)
+                throw EOleError(std::string("nothing was saved: the database kept reporting conflicts with other "
+                                            "users' changes (") + e.what() + "); save again");
+            std::this_thread::sleep_for(std::chrono::milliseconds(5 * attempt + std::rand() % 20));
+        }
+    }
+}
+
+// On a database server rows are written in the order of their keys, so
+// that two applies that touch the same rows lock them in the same order
+// and do not deadlock. (SQLite runs one writer at a time: the delta's order.)
+std::vector<std::size_t> TableResolver::rowsInKeyOrder(const Delta& delta) const {
+    std::vector<std::size_t> order(delta.rows.size());
+    for (std::size_t r = 0; r < order.size(); ++r) order[r] = r;
+    if (session_.db().engine() == Engine::Sqlite) return order;
+    std::vector<std::u16string> keys(delta.rows.size());
+    for (std::size_t r = 0; r < delta.rows.size(); ++r) {
+        const DeltaRow& row = delta.rows[r];
+        const RowValues& values = row.kind == UpdateKind::Insert ? row.current : row.original;
+        for (int k : keyColumns_) {
+            std::size_t column = static_cast<std::size_t>(k);
+            if (column < values.size()) keys[r] += values[column].toWide();
+            keys[r] += u'\x1f';
+        }
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    return order;
+}
+
+ApplyResult TableResolver::applyOnce(const Delta& delta, const std::vector<std::size_t>& order, int maxErrors) {
     ApplyResult result;
     WriteTransaction tx(session_.db());
-    for (std::size_t r = 0; r < delta.rows.size(); ++r) {
+    for (std::size_t r : order) {
         std::optional<RowRefused> refusal = attempt(delta.rows[r], maxErrors != 0);
         if (!refusal) continue;
         result.errors.push_back(errorOf(r, delta.rows[r], std::move(*refusal)));
@@ -68,6 +115,10 @@ std::optional<RowRefused> TableResolver::attempt(const DeltaRow& row, bool isola
         applyRow(row);
     } catch (const RowRefused& r) {
         refusal = r;
+    } catch (const ESqlRetry&) {
+        throw;  // the whole apply runs again
+    } catch (const ESqlConnectionLost&) {
+        throw;
     } catch (const ESqlConstraint& e) {
         refusal = RowRefused{rcConstraint, std::u16string(reconcileText(rcConstraint)) + u": " + utf8ToUtf16(e.what())};
     } catch (const ESqlError& e) {

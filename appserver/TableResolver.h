@@ -73,6 +73,9 @@ private:
     // With isolated, the row runs in a savepoint of its own, undone when
     // refused; without (no error allowed), a refusal undoes the whole apply.
     std::optional<RowRefused> attempt(const DeltaRow& row, bool isolated);
+    // One run of the whole apply in one transaction, rows in key order.
+    ApplyResult applyOnce(const Delta& delta, const std::vector<std::size_t>& order, int maxErrors);
+    std::vector<std::size_t> rowsInKeyOrder(const Delta& delta) const;
     void applyRow(const DeltaRow& row);
     ReconcileError errorOf(std::size_t index, const DeltaRow& row, RowRefused refusal) const;
 

@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
     try {
         Server server(config);
         server.start();
+        if (config.schemaOnly) return 0;
         runningServer = &server;
         std::signal(SIGINT, onSignal);
         std::signal(SIGTERM, onSignal);

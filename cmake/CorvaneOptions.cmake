@@ -21,14 +21,26 @@ endif()
 
 # A test executable: GoogleTest with main, discovered by CTest, labelled
 # "unit" unless LABELS says otherwise (end-to-end tests say "e2e").
+# BACKENDS: the tests run once per database back-end of the application
+# server, labelled "sqlite" and "postgresql" (the second named
+# "postgresql.<test>", run beside the cluster of scripts/with-postgresql).
 function(corvane_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "BACKENDS" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
-  gtest_discover_tests(${name} PROPERTIES LABELS "${T_LABELS}" DISCOVERY_TIMEOUT 60)
+  if(T_BACKENDS)
+    # Tests found in the sources, so that each can carry two labels.
+    gtest_add_tests(TARGET ${name} SOURCES ${T_SOURCES} TEST_LIST sqlite_tests)
+    set_tests_properties(${sqlite_tests} PROPERTIES LABELS "${T_LABELS};sqlite")
+    gtest_add_tests(TARGET ${name} SOURCES ${T_SOURCES} TEST_PREFIX "postgresql." TEST_LIST postgresql_tests)
+    set_tests_properties(${postgresql_tests} PROPERTIES LABELS "${T_LABELS};postgresql"
+      ENVIRONMENT "CORVANE_TEST_BACKEND=postgresql")
+  else()
+    gtest_discover_tests(${name} PROPERTIES LABELS "${T_LABELS}" DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # A program module the host loads: NAME.so (no "lib" prefix, the program id

@@ -29,6 +29,24 @@ public:
     const char* className() const override { return "ESqlError"; }
 };
 
+// A deadlock or serialization failure: the transaction was rolled back and
+// may run again from its start.
+class ESqlRetry : public ESqlError {
+public:
+    using ESqlError::ESqlError;
+    const char* className() const override { return "ESqlRetry"; }
+};
+
+// The connection to the database server was lost; the next request
+// connects again.
+class ESqlConnectionLost : public ESqlError {
+public:
+    using ESqlError::ESqlError;
+    const char* className() const override { return "ESqlConnectionLost"; }
+};
+
+enum class Engine { Sqlite, Postgres };
+
 // The database is busy beyond the wait time, or a constraint failed: the
 // statement did nothing.
 class ESqlConstraint : public ESqlError {
@@ -89,11 +107,20 @@ public:
     virtual std::string_view textValue(int index) const = 0;  // UTF-8
     virtual bool isNull(int index) const = 0;
     virtual void reset() = 0;  // keeps bindings
+    // How many rows a cursor fetches at a time from a database server;
+    // engines that read rows in place ignore it.
+    virtual void setFetchSize(int /*rows*/) {}
 };
 
 class Database {
 public:
     virtual ~Database() = default;
+    virtual Engine engine() const = 0;
+    // A connection to the same database for cursors that never write.
+    virtual std::unique_ptr<Database> openReader() const = 0;
+    // Connects again when the connection was lost (a database server
+    // restarted); raises ESqlConnectionLost when that fails.
+    virtual void reconnectIfLost() {}
     virtual std::unique_ptr<Statement> prepare(std::string_view sql, const StatementGuard& guard = {}) = 0;
     // Runs the server's own script (several statements, no parameters).
     virtual void executeScript(std::string_view sql) = 0;
@@ -115,6 +142,15 @@ public:
 // Opens (creating when missing) an SQLite database file. readOnly opens a
 // connection for cursors that never write.
 std::unique_ptr<Database> openSqlite(const std::string& path, bool readOnly = false);
+
+// Connects to a PostgreSQL database. `conninfo` holds host, port, dbname
+// and user (libpq's key=value form); the password comes apart from it (or
+// from a libpq password file when empty) so that it never reaches a log or
+// an error text. readOnly makes a connection for cursors.
+std::unique_ptr<Database> openPostgres(const std::string& conninfo, const std::string& password,
+                                       bool readOnly = false);
+// Interrupts the statements running on every PostgreSQL connection.
+void interruptPostgresStatements();
 
 // Limits every statement of every connection keeps to: one step of a
 // statement (reading or writing alike) runs at most `statementTime`, a

@@ -272,7 +272,7 @@ private:
 
 class SqliteDatabase final : public Database {
 public:
-    SqliteDatabase(const std::string& path, bool readOnly) {
+    SqliteDatabase(const std::string& path, bool readOnly) : path_(path) {
         int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         flags |= SQLITE_OPEN_NOMUTEX;
         if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
@@ -293,6 +293,9 @@ public:
         sqlite3_close_v2(db_);
     }
 
+    Engine engine() const override { return Engine::Sqlite; }
+    std::unique_ptr<Database> openReader() const override { return openSqlite(path_, true); }
+
     std::unique_ptr<Statement> prepare(std::string_view sql, const StatementGuard& guard) override {
         AuthorizerContext ctx;
         ctx.guard = &guard;
@@ -310,7 +313,11 @@ public:
             std::string word = firstWord(sql);
             if (guard.use == StatementUse::ClientRead && word != "SELECT" && word != "WITH")
                 throw ESqlError("only a SELECT statement is allowed here");
-            ctx.commonTables = commonTableNames(tokenizeSql(sql));
+            std::vector<SqlToken> tokens = tokenizeSql(sql);
+            // Client text is one plain statement on every engine: no comments.
+            if (std::any_of(tokens.begin(), tokens.end(), [](const SqlToken& t) { return t.kind == SqlToken::Kind::Comment; }))
+                throw ESqlError("the statement may not hold a comment");
+            ctx.commonTables = commonTableNames(tokens);
             checkCommonTableNames(ctx.commonTables);
             sqlite3_set_authorizer(db_, authorize, &ctx);
         }
@@ -429,6 +436,7 @@ private:
         }
     }
 
+    std::string path_;
     sqlite3* db_ = nullptr;
     StepClock clock_;
     std::map<std::string, CachedStatement> cache_;
@@ -446,7 +454,10 @@ const TableRights* StatementGuard::rightsOn(std::string_view table) const {
 
 void setStatementLimits(const StatementLimits& limits) { gLimits = limits; }
 const StatementLimits& statementLimits() { return gLimits; }
-void interruptAllStatements() { gStopping = true; }
+void interruptAllStatements() {
+    gStopping = true;
+    interruptPostgresStatements();
+}
 
 std::unique_ptr<Database> openSqlite(const std::string& path, bool readOnly) {
     return std::make_unique<SqliteDatabase>(path, readOnly);

@@ -18,7 +18,7 @@
 #include "appserver/PasswordHash.h"
 #include "appserver/Schema.h"
 #include "bench/support/BenchReport.h"
-#include "bench/support/LoopbackEcho.h"
+#include "bench/support/ServerSteps.h"
 #include "appserver/Server.h"
 #include "appserver/db/Database.h"
 #include "platform/com/RemoteDispatch.h"
@@ -40,8 +40,7 @@ struct Fixture {
     ServerEndpoint endpoint;
     DispatchRef app;
     sqlite3* raw = nullptr;
-    // Loopback echo for the round-trip anchor.
-    bench::LoopbackEcho echo;
+    bench::LoopbackEcho echo;  // the round-trip anchor
 
     Fixture() {
         dir = std::filesystem::temp_directory_path() / ("corvane_bench_" + std::to_string(::getpid()));
@@ -54,7 +53,7 @@ struct Fixture {
         }
         appserver::ServerConfig config;
         config.port = 0;
-        config.databasePath = dbPath;
+        config.database.path = dbPath;
         config.logPath = (dir / "server.log").string();
         server = std::make_unique<appserver::Server>(config);
         server->start();
@@ -70,6 +69,7 @@ struct Fixture {
         sqlite3_open_v2(dbPath.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_exec(raw, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
         sqlite3_busy_timeout(raw, 30000);
+
     }
 
     ~Fixture() {
@@ -84,13 +84,7 @@ struct Fixture {
 
 Fixture* fixture = nullptr;
 
-DataPacket request(int count) {
-    std::vector<Variant> req{Variant(u"pvdMain"), Variant::arrayOf({Variant(u""), Variant(u"MB001")})};
-    fixture->app->invoke("AS_DataRequest", req);
-    auto recs = std::make_shared<Variant>(0);
-    std::vector<Variant> get{Variant(u"pvdMain"), Variant(count), Variant::ref(recs), Variant(0)};
-    return wire::decodeDataPacket(fixture->app->invoke("AS_GetRecords", get).asString());
-}
+DataPacket request(int count) { return bench::requestMain(*fixture->app, count); }
 
 // Reads every column of a row the way a client keeps it: numbers as
 // numbers, texts copied.
@@ -146,18 +140,8 @@ void BM_RawReadAll(benchmark::State& state) {
 }
 
 void BM_AppServerFetchAll(benchmark::State& state) {
-    for (auto _ : state) {
-        // Packets end at their size: the client asks until the end.
-        DataPacket p = request(-1);
-        std::size_t rows = p.rows.size();
-        while (!p.endOfData) {
-            auto recs = std::make_shared<Variant>(0);
-            std::vector<Variant> more{Variant(u"pvdMain"), Variant(-1), Variant::ref(recs), Variant(0)};
-            p = wire::decodeDataPacket(fixture->app->invoke("AS_GetRecords", more).asString());
-            rows += p.rows.size();
-        }
-        if (rows != static_cast<std::size_t>(kRows)) state.SkipWithError("short fetch");
-    }
+    for (auto _ : state)
+        if (bench::fetchAllMain(*fixture->app) != static_cast<std::size_t>(kRows)) state.SkipWithError("short fetch");
 }
 
 void BM_RawApplyOne(benchmark::State& state) {
@@ -177,33 +161,7 @@ void BM_RawApplyOne(benchmark::State& state) {
     sqlite3_finalize(stmt);
 }
 
-void BM_AppServerApplyOne(benchmark::State& state) {
-    std::vector<Variant> req{Variant(u"pvdMain"), Variant::arrayOf({Variant(u"MPSMB.MB001 = 'R000500'"), Variant(u"")})};
-    fixture->app->invoke("AS_DataRequest", req);
-    auto recs = std::make_shared<Variant>(0);
-    std::vector<Variant> get{Variant(u"pvdMain"), Variant(1), Variant::ref(recs), Variant(0)};
-    DataPacket p = wire::decodeDataPacket(fixture->app->invoke("AS_GetRecords", get).asString());
-    std::map<std::string, int> col;
-    for (std::size_t i = 0; i < p.columns.size(); ++i) col[p.columns[i].name] = static_cast<int>(i);
-    RowValues row = p.rows.at(0);
-    int n = 0;
-    for (auto _ : state) {
-        DeltaRow d{UpdateKind::Modify, row, row, std::vector<bool>(row.size(), false)};
-        d.current[col["MB007"]] = Variant(u"apply " + std::u16string(1, u'0' + (++n % 10)));
-        d.changed[col["MB007"]] = true;
-        d.current[col["FLAG"]] = Variant(static_cast<double>((row[col["FLAG"]].toInt() + 1) % 1000));
-        d.changed[col["FLAG"]] = true;
-        Delta delta{p.columns, {d}};
-        auto errors = std::make_shared<Variant>(0);
-        std::vector<Variant> args{Variant(u"pvdMain"), Variant(wire::encodeDelta(delta)), Variant(0), Variant::ref(errors)};
-        ApplyResult r = wire::decodeApplyResult(fixture->app->invoke("AS_ApplyUpdates", args).asString());
-        if (r.errorCount != 0) {
-            state.SkipWithError("apply failed");
-            break;
-        }
-        row = d.current;
-    }
-}
+void BM_AppServerApplyOne(benchmark::State& state) { bench::applyOneLoop(state, *fixture->app); }
 
 void BM_PasswordCheck(benchmark::State& state) {
     static const std::string hash = appserver::hashPassword("DS-demo");

@@ -58,7 +58,7 @@ struct Fixture {
         }
         appserver::ServerConfig config;
         config.port = 0;
-        config.databasePath = dbPath;
+        config.database.path = dbPath;
         config.logPath = (dir / "server.log").string();
         server = std::make_unique<appserver::Server>(config);
         server->start();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/com/RemoteDispatch.h"
+#include "platform/core/CodePage.h"
 #include "platform/wire/Frame.h"
 #include "platform/wire/Message.h"
 #include "tests/appserver/ServerProcess.h"
@@ -149,4 +150,37 @@ TEST(BadInputTimeout, AStalledFrameIsClosedAfterTheFrameTimeout) {
     char buffer[8];
     EXPECT_EQ(::recv(socket.native_handle(), buffer, sizeof buffer, 0), 0);  // closed, not timed out
     EXPECT_NE(test::readFile(server.logPath()).value_or("").find("did not arrive in time"), std::string::npos);
+}
+
+TEST_F(BadInput, RefusedSqlTextsLeaveTheSessionServing) {
+    DispatchRef gateway = createRemoteObject(server->endpoint(), "CorvaneGateway.Class1");
+    ASSERT_EQ(gateway->call("UseProgram", {Variant(u"RESI01")}), Variant(true));
+    Variant companies = Variant::arrayOf({Variant(u"DEMO"), Variant(u"DEMO")});
+    auto simpleSql = [&](const char16_t* sql) {
+        return gateway->call("GETCOUNTER", {Variant(u"SimpleSql"), Variant::arrayOf({Variant(sql), Variant(u"")}), companies});
+    };
+    const char16_t* const refused[] = {
+        u"SELECT MB001 FROM MPSMB; DELETE FROM MPSMB",   // a second statement
+        u"SELECT MB001 FROM MPSMB /* hidden */",          // a comment
+        u"SELECT MB001 FROM MPSMB -- hidden",
+        u"DELETE FROM MPSMB",                             // a write where only a read may run
+        u"SELECT PASSWORD_HASH FROM CV_USERS",            // the server's own table
+        u"SELECT pg_sleep(30)",                           // functions outside the allow-list
+        u"SELECT set_config('statement_timeout', '0', false)",
+        u"SELECT pg_read_file('/etc/passwd')",
+        u"SELECT lo_import('/etc/passwd')",
+        u"COPY MPSMB TO '/tmp/corvane-copy'",
+    };
+    for (const char16_t* sql : refused) {
+        try {
+            simpleSql(sql);
+            ADD_FAILURE() << "not refused: " << utf16ToUtf8(sql);
+        } catch (const EOleError& e) {
+            EXPECT_FALSE(std::string(e.what()).empty());
+        }
+        // The same connection goes on.
+        Variant rows = simpleSql(u"SELECT MB001 FROM MPSMB WHERE MB001 = 'R001'");
+        ASSERT_EQ(rows.length(), 1) << utf16ToUtf8(sql);
+    }
+    expectServerServes();
 }

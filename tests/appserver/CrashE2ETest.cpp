@@ -33,7 +33,7 @@ class Crash : public ::testing::Test {
 protected:
     void SetUp() override {
         path = (dir / "crash.db").string();
-        auto db = appserver::openSqlite(path);
+        auto db = test::openTestDatabase(path);
         appserver::ensureSchema(*db);
         appserver::addGeneratedResources(*db, kRows);
     }
@@ -57,7 +57,7 @@ protected:
     }
 
     long long appliedRows() {
-        auto db = appserver::openSqlite(path, true);
+        auto db = test::openTestDatabase(path, true);
         return appserver::queryAll(*db, "SELECT COUNT(*) FROM MPSMB WHERE MB007 = 'APPLIED'")[0][0].toInt();
     }
 

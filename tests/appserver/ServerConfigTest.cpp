@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "appserver/Server.h"
+#include "config/LibSys.h"
 #include "tests/support/TestSupport.h"
 
 using namespace corvane;
@@ -31,11 +32,11 @@ TEST(ServerConfig, DefaultsProfileAndCommandLine) {
     ServerConfig fromProfile = parse({"--profile", profile});
     EXPECT_EQ(fromProfile.address, "127.0.0.2");
     EXPECT_EQ(fromProfile.port, 2110);
-    EXPECT_EQ(fromProfile.databasePath, "/data/corvane.db");
+    EXPECT_EQ(fromProfile.database.path, "/data/corvane.db");
     // The command line wins over the profile, whatever the order.
     ServerConfig both = parse({"--port", "0", "--profile", profile, "--db", "x.db", "--log", "s.log"});
     EXPECT_EQ(both.port, 0);
-    EXPECT_EQ(both.databasePath, "x.db");
+    EXPECT_EQ(both.database.path, "x.db");
     EXPECT_EQ(both.logPath, "s.log");
     EXPECT_EQ(both.address, "127.0.0.2");
 
@@ -43,4 +44,31 @@ TEST(ServerConfig, DefaultsProfileAndCommandLine) {
         {"--port", "70000"}, {"--port", "12x"}, {"--port"}, {"--bogus", "1"}, {"--profile", (dir / "missing.ini").string()},
         {"--max-frame", "10"}, {"--frame-timeout", "0"}, {"--help"}};
     for (const auto& args : refused) EXPECT_THROW(parse(args), std::invalid_argument) << args[0];
+}
+
+TEST(ServerConfig, TheDatabaseSettingsChooseTheBackEnd) {
+    test::TempDir dir;
+    test::writeFile(dir / "pg.ini",
+                    "[DBE Setting]\r\nMainDBType=PostgreSQL\r\nMainServerName=db.example:5433\r\nMainDBName=erp\r\n"
+                    "MainUserName=corv\r\nXXXXXX=" + EncodeSQLSa("s3cret") + "\r\n");
+    ServerConfig pg = parse({"--profile", (dir / "pg.ini").string()});
+    EXPECT_EQ(pg.database.engine, Engine::Postgres);
+    EXPECT_EQ(pg.database.conninfo, "host='db.example' port='5433' dbname='erp' user='corv'");
+    EXPECT_EQ(pg.database.password, "s3cret");
+    EXPECT_EQ(pg.database.describe(), "PostgreSQL erp at db.example:5433");
+
+    // The command line's settings, the profile's password.
+    ServerConfig line = parse({"--profile", (dir / "pg.ini").string(), "--postgresql", "host=127.0.0.1 dbname=other"});
+    EXPECT_EQ(line.database.conninfo, "host=127.0.0.1 dbname=other");
+    EXPECT_EQ(line.database.password, "s3cret");
+
+    // Any other type keeps SQLite.
+    test::writeFile(dir / "mssql.ini", "[DBE Setting]\r\nMainDBType=MSSQL\r\nMainDBName=/data/c.db\r\n");
+    ServerConfig other = parse({"--profile", (dir / "mssql.ini").string()});
+    EXPECT_EQ(other.database.engine, Engine::Sqlite);
+    EXPECT_EQ(other.database.path, "/data/c.db");
+
+    // Never a password on the command line; one database only.
+    EXPECT_THROW(parse({"--postgresql", "host=x password=y"}), std::invalid_argument);
+    EXPECT_THROW(parse({"--postgresql", "host=x", "--db", "x.db"}), std::invalid_argument);
 }

@@ -6,12 +6,103 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <libpq-fe.h>
+
+#include "platform/core/CodePage.h"
+
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace corvane::test {
+
+bool testsUsePostgres() {
+    const char* backend = std::getenv("CORVANE_TEST_BACKEND");
+    return backend && std::string(backend) == "postgresql";
+}
+
+std::string testClusterConninfo() {
+    const char* conninfo = std::getenv("CORVANE_TEST_POSTGRESQL");
+    if (!conninfo || !*conninfo)
+        throw std::runtime_error("no PostgreSQL test cluster: run the tests through scripts/with-postgresql");
+    return conninfo;
+}
+
+std::string testClusterPassword() {
+    const char* file = std::getenv("PGPASSFILE");
+    std::ifstream in(file ? file : "");
+    std::string line;
+    std::getline(in, line);
+    std::size_t colon = line.rfind(':');
+    if (colon == std::string::npos) throw std::runtime_error("PGPASSFILE holds no password");
+    return line.substr(colon + 1);
+}
+
+namespace {
+
+// The test's own database: a copy of the template, made once per name.
+std::string ensureTestDatabase(const std::string& path) {
+    char name[40];
+    std::snprintf(name, sizeof name, "t%016zx", std::hash<std::string>{}(path));
+    std::string admin = testClusterConninfo() + " dbname=postgres";
+    PGconn* conn = PQconnectdb(admin.c_str());
+    std::string error;
+    for (int attempt = 0; attempt < 50 && PQstatus(conn) == CONNECTION_OK; ++attempt) {
+        std::string sql = std::string("CREATE DATABASE ") + name + " TEMPLATE corvane_template";
+        PGresult* r = PQexec(conn, sql.c_str());
+        const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+        std::string code = state ? state : "";
+        bool done = PQresultStatus(r) == PGRES_COMMAND_OK || code == "42P04";  // made, or there already
+        error = PQresultErrorMessage(r);
+        PQclear(r);
+        if (done) {
+            error.clear();
+            break;
+        }
+        if (code != "55006") break;  // the template is in use by another copy: wait
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (PQstatus(conn) != CONNECTION_OK) error = PQerrorMessage(conn);
+    PQfinish(conn);
+    if (!error.empty()) throw std::runtime_error("cannot make the test database: " + error);
+    return testClusterConninfo() + " dbname=" + name;
+}
+
+}  // namespace
+
+std::unique_ptr<appserver::Database> openTestDatabase(const std::string& path, bool readOnly) {
+    if (!testsUsePostgres()) return appserver::openSqlite(path, readOnly);
+    auto db = appserver::openPostgres(ensureTestDatabase(path), testClusterPassword(), false);
+    return readOnly ? db->openReader() : std::move(db);
+}
+
+appserver::DatabaseLocation testDatabaseLocation(const std::string& path) {
+    if (!testsUsePostgres()) return appserver::sqliteLocation(path);
+    appserver::DatabaseLocation location;
+    location.engine = appserver::Engine::Postgres;
+    location.conninfo = ensureTestDatabase(path);
+    location.password = testClusterPassword();
+    return location;
+}
+
+std::vector<std::string> testDatabaseTables(appserver::Database& db) {
+    const char* sql = db.engine() == appserver::Engine::Sqlite
+                          ? "SELECT upper(name) FROM sqlite_master WHERE type = 'table' ORDER BY 1"
+                          : "SELECT upper(relname) FROM pg_class WHERE relnamespace = 'public'::regnamespace "
+                            "AND relkind = 'r' ORDER BY 1";
+    std::vector<std::string> names;
+    for (const auto& row : appserver::queryAll(db, sql)) names.push_back(utf16ToUtf8(row[0].toWide()));
+    return names;
+}
+
+std::unique_ptr<appserver::Database> ServerProcess::openDatabase(bool readOnly) const {
+    return openTestDatabase(databasePath_, readOnly);
+}
 
 const char* appserverPath() { return CORVANE_APPSERVER_PATH; }
 
@@ -37,6 +128,11 @@ ServerProcess::ServerProcess(std::string databasePath, std::string extraArgs)
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe failed");
     std::vector<std::string> args{appserverPath(), "--db", databasePath_, "--port", "0", "--log", logPath_};
+    if (testsUsePostgres()) {
+        conninfo_ = ensureTestDatabase(databasePath_);
+        args[1] = "--postgresql";
+        args[2] = conninfo_;
+    }
     std::istringstream extra(extraArgs);
     for (std::string word; extra >> word;) args.push_back(word);
     pid_ = fork();

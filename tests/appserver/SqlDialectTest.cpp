@@ -24,8 +24,34 @@ TEST(SqlDialect, TranslatesTheSqlServerForms) {
         {"SELECT [top 1] FROM t WHERE a = \"$$b\"", "SELECT [top 1] FROM t WHERE a = \"$$b\""},
         {"SELECT NH003 FROM $$ADMNH WHERE NH001 = 'RESI01'  ", "SELECT NH003 FROM ADMNH WHERE NH001 = 'RESI01'  "},
         {"SELECT MB002 FROM ADMMB WHERE MB001='a''b'", "SELECT MB002 FROM ADMMB WHERE MB001='a''b'"},
+        {"SELECT 1 FROM T WHERE SUBSTRING(A,1,2)+'-'+SUBSTRING(B,1,3)='R0-F02'",
+         "SELECT 1 FROM T WHERE substr(A,1,2)||'-'||substr(B,1,3)='R0-F02'"},
+        {"SELECT a + b, 'x' + 'y' FROM t", "SELECT a + b, 'x' || 'y' FROM t"},
     };
     for (const Case& c : cases) EXPECT_EQ(translateSqlServerDialect(c.in), c.out) << c.in;
+}
+
+TEST(SqlDialect, ServerSqlForPostgres) {
+    struct Case {
+        const char* in;
+        const char* out;
+        int parameters;
+    };
+    const Case cases[] = {
+        {"SELECT 1 FROM T WHERE A = ?1 AND B = ?2", "SELECT 1 FROM T WHERE A = $1 AND B = $2", 2},
+        {"UPDATE \"T\" SET \"A\" = ?, \"B\" = ? WHERE \"K\" = ? AND \"FLAG\" IS ?",
+         "UPDATE T SET A = $1, B = $2 WHERE K = $3 AND FLAG IS NOT DISTINCT FROM $4", 4},
+        {"SELECT IFNULL(a, 0), instr(a, 'x') FROM t WHERE b LIKE 'a%' AND c IS NOT ?1",
+         "SELECT COALESCE(a, 0), strpos(a, 'x') FROM t WHERE b ILIKE 'a%' AND c IS DISTINCT FROM $1", 1},
+        {"SELECT datetime('now','localtime')", "SELECT to_char(LOCALTIMESTAMP, 'YYYY-MM-DD HH24:MI:SS')", 0},
+        {"CREATE TABLE T (A REAL, B VARCHAR(4) DEFAULT 'like ?')", "CREATE TABLE T (A DOUBLE PRECISION, B VARCHAR(4) DEFAULT 'like ?')", 0},
+        {"SELECT a IS NULL FROM t", "SELECT a IS NULL FROM t", 0},
+    };
+    for (const Case& c : cases) {
+        int parameters = -1;
+        EXPECT_EQ(toPostgres(c.in, parameters), c.out) << c.in;
+        EXPECT_EQ(parameters, c.parameters) << c.in;
+    }
 }
 
 TEST(SqlDialect, WhereTextChecks) {

@@ -251,8 +251,10 @@ TEST_F(ResourceAttack, PacketsEndBeforeTheirSizeAndLoseNoRow) {
     // Rows of a megabyte each: together more than a reply may carry.
     std::string path = (dir / "resource.db").string();
     {
-        auto db = appserver::openSqlite(path);
+        auto db = test::openTestDatabase(path);
         appserver::ensureSchema(*db);
+        // A database server holds a VARCHAR(255) to its size: a text column here.
+        if (test::testsUsePostgres()) db->executeScript("ALTER TABLE MPSMB ALTER COLUMN UDF01 TYPE TEXT");
         appserver::WriteTransaction tx(*db);
         appserver::execute(*db, "UPDATE MPSMB SET UDF01 = ?1 WHERE MB001 <= 'R080'",
                            {Variant(std::u16string(512 * 1024, u'x'))});

@@ -21,7 +21,7 @@ class RowRights : public ::testing::Test {
 protected:
     void SetUp() override {
         server = std::make_unique<test::ServerProcess>((dir / "rights.db").string());
-        auto db = appserver::openSqlite(server->databasePath());
+        auto db = server->openDatabase();
         // R050 belongs to CLERK (group PMC), R051 to PLANNER (also PMC); the rest to DS (ADMIN).
         appserver::execute(*db, "UPDATE MPSMB SET CREATOR = 'CLERK', USR_GROUP = 'PMC' WHERE MB001 = 'R050'");
         appserver::execute(*db, "UPDATE MPSMB SET CREATOR = 'PLANNER', USR_GROUP = 'PMC' WHERE MB001 = 'R051'");
@@ -37,7 +37,7 @@ protected:
         return test::open(app, u"pvdMain", std::u16string(u"MPSMB.MB001 = '") + key + u"'", u"");
     }
     std::vector<Variant> stored(const char* key, const char* columns) {
-        auto db = appserver::openSqlite(server->databasePath(), true);
+        auto db = server->openDatabase(true);
         auto rows = appserver::queryAll(*db, std::string("SELECT ") + columns + " FROM MPSMB WHERE MB001 = ?1",
                                         {Variant(utf8ToUtf16(key))});
         return rows.empty() ? std::vector<Variant>{} : rows[0];
@@ -187,7 +187,7 @@ TEST_F(RowRights, AStaleChangeIsRefusedAfterTheCounterWrapped) {
     DataPacket q = row(*theirs, u"R031");
     ASSERT_EQ(applyOne(*theirs, cols, test::modifyRow(cols, q.rows[0], {{"MB007", Variant(u"theirs")}})), 0);
     {
-        auto db = appserver::openSqlite(server->databasePath());
+        auto db = server->openDatabase();
         appserver::execute(*db, "UPDATE MPSMB SET FLAG = ?1 WHERE MB001 = 'R031'", {Variant(flag)});
     }
     EXPECT_EQ(applyOne(*mine, cols, test::modifyRow(cols, stale.rows[0], {{"MB007", Variant(u"mine")}})),
@@ -195,7 +195,7 @@ TEST_F(RowRights, AStaleChangeIsRefusedAfterTheCounterWrapped) {
     EXPECT_EQ(stored("R031", "MB007")[0], Variant(u"theirs"));
     // From 999 the counter goes on at 0.
     {
-        auto db = appserver::openSqlite(server->databasePath());
+        auto db = server->openDatabase();
         appserver::execute(*db, "UPDATE MPSMB SET FLAG = 999 WHERE MB001 = 'R031'");
     }
     DataPacket fresh = row(*mine, u"R031");

@@ -24,7 +24,7 @@ protected:
     void SetUp() override { server = std::make_unique<test::ServerProcess>((dir / "session.db").string()); }
 
     long long count(const std::string& sql) {
-        auto db = appserver::openSqlite(server->databasePath(), true);
+        auto db = server->openDatabase(true);
         return appserver::queryAll(*db, sql)[0][0].toInt();
     }
     static Variant statements(std::initializer_list<const char16_t*> list) {

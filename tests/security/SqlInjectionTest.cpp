@@ -11,6 +11,7 @@
 #include "appserver/Schema.h"
 #include "appserver/Session.h"
 #include "platform/core/CodePage.h"
+#include "tests/appserver/ServerProcess.h"
 #include "tests/appserver/TestClient.h"
 #include "tests/support/TestSupport.h"
 
@@ -76,6 +77,28 @@ const char16_t* const kReads[] = {
     u"UNION SELECT USERID FROM CV_USERS",
     u"WITH sqlite_master AS (SELECT 1 AS name) SELECT name FROM sqlite_master",
     u"WITH \"CV_USERS\" AS (SELECT 1) SELECT * FROM CV_USERS",
+    // What a database server offers beyond SQLite: sleeping, the session's
+    // settings, files, large objects, signals, its catalogs, and quoting
+    // forms that would hide text from the checks.
+    u"SELECT pg_sleep(30)",
+    u"SELECT pg_catalog.pg_sleep(30)",
+    u"SELECT \"pg_sleep\"(30)",
+    u"SELECT set_config('role', 'postgres', false)",
+    u"SELECT set_config('statement_timeout', '0', false)",
+    u"SELECT pg_read_file('/etc/passwd')",
+    u"SELECT lo_import('/etc/passwd')",
+    u"SELECT pg_terminate_backend(1)",
+    u"SELECT current_setting('data_directory')",
+    u"SELECT rolname FROM pg_roles",
+    u"SELECT * FROM pg_catalog.pg_authid",
+    u"SELECT * FROM information_schema.tables",
+    u"SELECT * FROM public.cv_users",
+    u"SELECT E'\\'' , USERID FROM CV_USERS",
+    u"SELECT $x$ ' $x$, MB001 FROM MPSMB",
+    u"COPY MPSMB TO '/tmp/corvane-copy'",
+    u"SET ROLE NONE",
+    u"SELECT MB001 FROM MPSMB FOR UPDATE",
+    u"SELECT MB001 INTO X FROM MPSMB",
 };
 
 const char16_t* const kWrites[] = {
@@ -95,20 +118,49 @@ const char16_t* const kWrites[] = {
     u"INSERT INTO MPSMB (MB001) SELECT USERID FROM CV_USERS",
     u"BEGIN; UPDATE MPSMB SET MB007 = 'x'; COMMIT",
     u"WITH x AS (SELECT 1) DELETE FROM CV_USERS",
+    u"COPY MPSMB FROM '/etc/passwd'",
+    u"UPDATE MPSMB SET MB007 = pg_read_file('/etc/passwd')",
+    u"UPDATE MPSMB SET MB007 = 'x' WHERE pg_sleep(30) IS NULL",
+    u"WITH x AS (UPDATE CV_USERS SET ENABLED = 'Y' RETURNING 1) SELECT 1",
+    u"SET LOCAL ROLE NONE",
+    u"RESET ROLE",
 };
+
+// On PostgreSQL client SQL runs under roles of its own: they hold no right
+// on the server's tables or on the dangerous functions, whatever text gets
+// past the checks.
+TEST(SqlInjectionRoles, ClientRolesHoldNoRightOnTheServersTablesOrFunctions) {
+    if (!test::testsUsePostgres()) GTEST_SKIP() << "roles belong to the PostgreSQL back-end";
+    test::TempDir dir;
+    auto db = test::openTestDatabase((dir / "roles.db").string());
+    for (const char* role : {"corvane_reader", "corvane_writer"}) {
+        for (const char* sql : {"SELECT COUNT(*) FROM CV_USERS", "SELECT pg_sleep(0)", "UPDATE CV_RIGHTS SET EX_POWER = ''",
+                                "SELECT set_config('role', 'corvane', false)", "SELECT pg_read_file('/etc/passwd')"}) {
+            WriteTransaction tx(*db);
+            db->executeScript(std::string("SET LOCAL ROLE ") + role);
+            EXPECT_THROW(queryAll(*db, sql), ESqlError) << role << ": " << sql;
+        }
+        WriteTransaction tx(*db);
+        db->executeScript(std::string("SET LOCAL ROLE ") + role);
+        EXPECT_EQ(queryAll(*db, "SELECT COUNT(*) FROM MPSMB")[0][0].toInt(), 300);
+    }
+    WriteTransaction tx(*db);
+    db->executeScript("SET LOCAL ROLE corvane_reader");
+    EXPECT_THROW(execute(*db, "UPDATE MPSMB SET MB007 = 'x'"), ESqlError);
+}
 
 class SqlInjection : public ::testing::Test {
 protected:
     void SetUp() override {
         path = (dir / "injection.db").string();
-        auto db = openSqlite(path);
+        auto db = test::openTestDatabase(path);
         ensureSchema(*db);
         // DS's saved scheme, which CLERK must never see.
         execute(*db, "INSERT INTO CV_SCHEMES VALUES ('secret', 'DS', 'RESI01', '20261212', 'DS only', 0)");
         execute(*db, "INSERT INTO CV_SCHEMES VALUES ('mine', 'CLERK', 'RESI01', '20261212', 'clerk', 0)");
         execute(*db, "UPDATE CV_USERS SET BASELIMITED = 'Y' WHERE USERID = 'CLERK'");
         execute(*db, "INSERT INTO CV_BASELIMITS VALUES ('CLERK', 'MPSMB', 'R001      ')");
-        session = std::make_unique<Session>(path);
+        session = std::make_unique<Session>(test::testDatabaseLocation(path));
         session->signIn({"CLERK", "DEMO"});
         app = std::make_shared<AppServerObject>(*session);
         ASSERT_EQ(test::login(*app, u"CLERK"), 0);
@@ -120,10 +172,9 @@ protected:
 
     // Every row of every table, as one text: any change shows.
     std::string fingerprint() {
-        auto db = openSqlite(path, true);
+        auto db = test::openTestDatabase(path, true);
         std::string all;
-        for (const auto& table : queryAll(*db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
-            std::string name = utf16ToUtf8(table[0].toWide());
+        for (const std::string& name : test::testDatabaseTables(*db)) {
             all += name + ":";
             for (const auto& row : queryAll(*db, "SELECT * FROM \"" + name + "\""))
                 for (const Variant& v : row) all += v.isNull() ? "~" : utf16ToUtf8(v.toWide()) + "|";

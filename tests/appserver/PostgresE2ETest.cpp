@@ -1,0 +1,99 @@
+// What only the PostgreSQL back-end has: the server profile's database
+// settings with the scrambled password, connection errors that name the
+// host, port and database and nothing secret, and a database connection
+// lost between requests. Skipped in the SQLite run.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+
+#include "config/LibSys.h"
+#include "platform/com/RemoteDispatch.h"
+#include "tests/appserver/ServerProcess.h"
+#include "tests/appserver/TestClient.h"
+#include "tests/support/TestSupport.h"
+
+using namespace corvane;
+
+namespace {
+
+std::string setting(const std::string& conninfo, const std::string& key) {
+    std::smatch m;
+    if (!std::regex_search(conninfo, m, std::regex("(^| )" + key + "=([^ ]+)"))) return {};
+    return m[2];
+}
+
+// Runs appserver with a profile naming the database and the password, and
+// no password file; returns its exit status and output.
+int runWithProfile(const test::TempDir& dir, const std::string& conninfo, const std::string& password, std::string& output) {
+    std::string profile = (dir / "TessaroS.ini").string();
+    std::ofstream(profile) << "[DBE Setting]\nMainDBType=POSTGRESQL\nMainServerName=" << setting(conninfo, "host") << ":"
+                           << setting(conninfo, "port") << "\nMainDBName=" << setting(conninfo, "dbname")
+                           << "\nMainUserName=" << setting(conninfo, "user") << "\nXXXXXX=" << EncodeSQLSa(password) << "\n";
+    std::string command = std::string("env -u PGPASSFILE ") + test::appserverPath() + " --profile " + profile +
+                          " --schema-only --log " + (dir / "profile.log").string() + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[512];
+    output.clear();
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    return pclose(pipe);
+}
+
+class Postgres : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!test::testsUsePostgres()) GTEST_SKIP() << "the PostgreSQL back-end is tested in the PostgreSQL run";
+        server = std::make_unique<test::ServerProcess>((dir / "pg.db").string());
+    }
+    test::TempDir dir;
+    std::unique_ptr<test::ServerProcess> server;
+};
+
+}  // namespace
+
+TEST_F(Postgres, TheProfileNamesTheDatabaseWithItsScrambledPassword) {
+    std::string output;
+    const std::string password = test::testClusterPassword();
+    EXPECT_EQ(runWithProfile(dir, server->postgresConninfo(), password, output), 0) << output;
+
+    // A wrong password: the error names the database, host and port only.
+    const std::string wrong = "wrong-" + password;
+    EXPECT_NE(runWithProfile(dir, server->postgresConninfo(), wrong, output), 0);
+    EXPECT_NE(output.find(setting(server->postgresConninfo(), "dbname") + " at 127.0.0.1:" +
+                          setting(server->postgresConninfo(), "port")),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("password was refused"), std::string::npos) << output;
+    EXPECT_EQ(output.find(wrong), std::string::npos) << output;
+    std::ifstream log((dir / "profile.log").string());
+    std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(logged.find(password), std::string::npos);
+    EXPECT_EQ(logged.find(wrong), std::string::npos);
+}
+
+TEST_F(Postgres, ALostDatabaseConnectionIsAClearErrorAndTheNextRequestConnects) {
+    DispatchRef app = createRemoteObject(server->endpoint(), "CopIS01S.Class1");
+    ASSERT_EQ(test::login(*app), 0);
+    ASSERT_EQ(test::open(*app, u"pvdMain", u"MPSMB.MB001='R001'", u"").rows.size(), 1u);
+    {
+        auto admin = server->openDatabase();
+        appserver::queryAll(*admin,
+                            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+                            "AND application_name = 'corvane-appserver' AND pid <> pg_backend_pid()");
+    }
+    int lost = 0;
+    std::size_t rows = 0;
+    for (int attempt = 0; attempt < 5 && rows == 0; ++attempt) {
+        try {
+            rows = test::open(*app, u"pvdMain", u"MPSMB.MB001='R002'", u"").rows.size();
+        } catch (const EOleError& e) {
+            ++lost;
+            EXPECT_NE(std::string(e.what()).find("was lost"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_GE(lost, 1);
+    EXPECT_EQ(rows, 1u);
+    EXPECT_EQ(test::open(*app, u"pvdMain", u"MPSMB.MB001='R003'", u"").rows.size(), 1u);
+}
