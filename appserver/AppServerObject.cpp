@@ -71,17 +71,21 @@ Variant AppServerObject::connect(std::span<Variant> args) {
     // The login names the ticket's holder, never someone else.
     if (userId != session_.identity().userId || companyId != session_.identity().companyId) return kNotTicketHolder;
 
-    auto user = queryAll(db, "SELECT USR_GROUP, GROUP_LIST, COMPANY, ENABLED, MAX_RECORD, BASELIMITED FROM CV_USERS "
-                             "WHERE USERID = ?1", {wide(userId)});
+    auto user = queryAll(db,
+                         "SELECT USR_GROUP, GROUP_LIST, COMPANY, ENABLED, MAX_RECORD, BASELIMITED FROM CV_USERS "
+                         "WHERE USERID = ?1",
+                         {wide(userId)});
     if (user.empty()) return kUnknownUser;
     if (utf8Of(user[0][3]) != "Y") return kUserDisabled;
     auto company = queryAll(db, "SELECT COMPANY_DB FROM CV_COMPANIES WHERE COMPANY = ?1", {wide(companyId)});
     if (company.empty() || upperAscii(utf8Of(company[0][0])) != upperAscii(companyDb)) return kUnknownCompany;
-    auto program = queryAll(db, "SELECT M11_TABLE, M11_KEY, M11_SELECT, D11_TABLE, D11_KEY, D11_SELECT, H11_TABLE, "
-                                "H11_KEY FROM CV_PROGRAMS WHERE PROGRAMME = ?1", {wide(programId)});
+    auto program = queryAll(db,
+                            "SELECT M11_TABLE, M11_KEY, M11_SELECT, D11_TABLE, D11_KEY, D11_SELECT, H11_TABLE, "
+                            "H11_KEY FROM CV_PROGRAMS WHERE PROGRAMME = ?1",
+                            {wide(programId)});
     if (program.empty()) return kUnknownProgram;
-    auto rights = queryAll(db, "SELECT 1 FROM CV_RIGHTS WHERE USERID = ?1 AND PROGRAMME = ?2",
-                           {wide(userId), wide(programId)});
+    auto rights =
+        queryAll(db, "SELECT 1 FROM CV_RIGHTS WHERE USERID = ?1 AND PROGRAMME = ?2", {wide(userId), wide(programId)});
     if (rights.empty()) return kNoRights;
 
     Login& login = session_.login;
@@ -108,8 +112,9 @@ Variant AppServerObject::svrData() {
     // answer: a refused login has none, and that is not an error.
     if (!session_.login.loggedIn) return Variant(u"");
     const Login& login = session_.login;
-    auto rights = queryAll(session_.db(), "SELECT POWER_DATA, EX_POWER FROM CV_RIGHTS WHERE USERID = ?1 AND PROGRAMME = ?2",
-                           {wide(login.userId), wide(login.programId)});
+    auto rights =
+        queryAll(session_.db(), "SELECT POWER_DATA, EX_POWER FROM CV_RIGHTS WHERE USERID = ?1 AND PROGRAMME = ?2",
+                 {wide(login.userId), wide(login.programId)});
     const ProgramDefinition& p = session_.program;
     std::string lines;
     auto line = [&](std::string_view name, std::string_view value) {
@@ -172,7 +177,8 @@ Variant AppServerObject::getBaseLimitedRecs(std::span<Variant> args) {
     KeyTextFormat format = KeyTextFormat::of(db, table, keyColumnNames(keys));
     if (format.empty()) return unlimited;
     std::string select;
-    for (const std::string& key : format.columns()) select += (select.empty() ? "" : ", ") + std::string("\"") + key + "\"";
+    for (const std::string& key : format.columns())
+        select += (select.empty() ? "" : ", ") + std::string("\"") + key + "\"";
     std::string sql = "SELECT " + select + " FROM \"" + table + "\"";
     if (!condition.empty()) sql += " WHERE (" + condition + ")";
     auto rows = queryAll(db, translateSqlServerDialect(sql), {}, session_.access.read);
@@ -232,9 +238,10 @@ Variant AppServerObject::insertConTable(std::span<Variant> args) {
     auto exists = queryAll(db, "SELECT 1 FROM CV_SCHEMES WHERE NCONDITION = ?1 AND CREATOR = ?2 AND PROGRAMME = ?3",
                            {wide(name), wide(user), wide(program)});
     if (!exists.empty() && !replace) return wide("方案名已存在");
-    execute(db, "INSERT INTO CV_SCHEMES (NCONDITION, CREATOR, PROGRAMME, CREATE_DATE, VCONDITION, ActivePage) "
-                "VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (NCONDITION, CREATOR, PROGRAMME) DO UPDATE SET "
-                "CREATE_DATE = excluded.CREATE_DATE, VCONDITION = excluded.VCONDITION, ActivePage = excluded.ActivePage",
+    execute(db,
+            "INSERT INTO CV_SCHEMES (NCONDITION, CREATOR, PROGRAMME, CREATE_DATE, VCONDITION, ActivePage) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (NCONDITION, CREATOR, PROGRAMME) DO UPDATE SET "
+            "CREATE_DATE = excluded.CREATE_DATE, VCONDITION = excluded.VCONDITION, ActivePage = excluded.ActivePage",
             {wide(name), wide(user), wide(program), wide(date), wide(content), Variant(static_cast<long long>(page))});
     tx.commit();
     return Variant(u"");
@@ -246,9 +253,10 @@ Variant AppServerObject::deleteConTable(std::span<Variant> args) {
     std::vector<Variant> p = list("DeleteConTable", args[0], "[name, user id, program id]", 3);
     std::string user = trimmed("DeleteConTable", p[1], "the user id");
     if (user != session_.login.userId) return wide("不可删除其他用户的方案");
-    std::int64_t n = execute(session_.db(), "DELETE FROM CV_SCHEMES WHERE NCONDITION = ?1 AND CREATOR = ?2 AND PROGRAMME = ?3",
-                             {wide(trimmed("DeleteConTable", p[0], "the name")), wide(user),
-                              wide(upperTrimmed("DeleteConTable", p[2], "the program id"))});
+    std::int64_t n =
+        execute(session_.db(), "DELETE FROM CV_SCHEMES WHERE NCONDITION = ?1 AND CREATOR = ?2 AND PROGRAMME = ?3",
+                {wide(trimmed("DeleteConTable", p[0], "the name")), wide(user),
+                 wide(upperTrimmed("DeleteConTable", p[2], "the program id"))});
     return n == 0 ? wide("方案不存在") : Variant(u"");
 }
 
@@ -263,15 +271,15 @@ Variant AppServerObject::changeConName(std::span<Variant> args) {
     std::string newName = trimmed("ChangeConName", to[0], "the new name");
     if (user != session_.login.userId || trimmed("ChangeConName", to[1], "the user id") != user)
         return wide("不可更改其他用户的方案");
-    if (upperTrimmed("ChangeConName", to[2], "the program id") != program)
-        return wide("方案不可移到其他作业");
+    if (upperTrimmed("ChangeConName", to[2], "the program id") != program) return wide("方案不可移到其他作业");
     if (newName.empty()) return wide("方案名不可空白");
     if (gbkLength(newName) > kSchemeNameBytes) return wide("方案名不可超过20个字节");
     if (newName == oldName) return Variant(u"");
     Database& db = session_.db();
     WriteTransaction tx(db);
     if (!queryAll(db, "SELECT 1 FROM CV_SCHEMES WHERE NCONDITION = ?1 AND CREATOR = ?2 AND PROGRAMME = ?3",
-                  {wide(newName), wide(user), wide(program)}).empty())
+                  {wide(newName), wide(user), wide(program)})
+             .empty())
         return wide("方案名已存在");
     if (execute(db, "UPDATE CV_SCHEMES SET NCONDITION = ?1 WHERE NCONDITION = ?2 AND CREATOR = ?3 AND PROGRAMME = ?4",
                 {wide(newName), wide(oldName), wide(user), wide(program)}) == 0)
@@ -313,7 +321,8 @@ Variant AppServerObject::applyUpdates(std::span<Variant> args) {
         throw EOleError(std::string("AS_ApplyUpdates: malformed changes: ") + e.what());
     }
     std::int64_t maxErrors = integer("AS_ApplyUpdates", args[2], "the error limit");
-    ApplyResult result = provider.applyUpdates(delta, static_cast<int>(std::max<std::int64_t>(-1, std::min<std::int64_t>(maxErrors, 1 << 30))));
+    ApplyResult result = provider.applyUpdates(
+        delta, static_cast<int>(std::max<std::int64_t>(-1, std::min<std::int64_t>(maxErrors, 1 << 30))));
     if (args.size() > 3) args[3].assignThrough(Variant(result.errorCount));
     return Variant(wire::encodeApplyResult(result));
 }

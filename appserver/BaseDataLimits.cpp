@@ -61,11 +61,12 @@ KeyTextFormat KeyTextFormat::of(Database& db, const std::string& table, const st
 
 KeyTextFormat KeyTextFormat::primaryKey(Database& db, const std::string& table) {
     std::vector<std::string> keys;
-    const char* sql = db.engine() == Engine::Sqlite
-                          ? "SELECT name FROM pragma_table_info(?1) WHERE pk > 0 ORDER BY pk"
-                          : "SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
-                            "AND a.attnum = ANY (i.indkey) WHERE i.indrelid = to_regclass(lower(?1)) AND i.indisprimary "
-                            "ORDER BY array_position(i.indkey::int2[], a.attnum)";
+    const char* sql =
+        db.engine() == Engine::Sqlite
+            ? "SELECT name FROM pragma_table_info(?1) WHERE pk > 0 ORDER BY pk"
+            : "SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+              "AND a.attnum = ANY (i.indkey) WHERE i.indrelid = to_regclass(lower(?1)) AND i.indisprimary "
+              "ORDER BY array_position(i.indkey::int2[], a.attnum)";
     for (const auto& row : queryAll(db, sql, {wide(table)})) keys.push_back(schemaSpelling(utf8Of(row[0])));
     return of(db, table, keys);
 }
@@ -75,7 +76,8 @@ std::string KeyTextFormat::textOf(const std::vector<Variant>& values) const {
     for (std::size_t i = 0; i < values.size() && i < sizes_.size(); ++i) {
         std::string v = utf8Of(values[i]);
         std::size_t length = gbkLength(v);
-        if (length < static_cast<std::size_t>(sizes_[i])) v += std::string(static_cast<std::size_t>(sizes_[i]) - length, ' ');
+        if (length < static_cast<std::size_t>(sizes_[i]))
+            v += std::string(static_cast<std::size_t>(sizes_[i]) - length, ' ');
         text += (i ? "-" : "") + v;
     }
     return text;
@@ -111,7 +113,8 @@ BaseDataLimits BaseDataLimits::of(Database& db, std::string_view userId) {
     if (userId.empty()) return limits;
     auto user = queryAll(db, "SELECT BASELIMITED FROM CV_USERS WHERE USERID = ?1", {wide(userId)});
     if (user.empty() || upperAscii(trimmedCopy(utf8Of(user[0][0]))) != "Y") return limits;
-    for (const auto& row : queryAll(db, "SELECT TABLENAME, KEYVALUE FROM CV_BASELIMITS WHERE USERID = ?1", {wide(userId)}))
+    for (const auto& row :
+         queryAll(db, "SELECT TABLENAME, KEYVALUE FROM CV_BASELIMITS WHERE USERID = ?1", {wide(userId)}))
         limits.allowed_[upperAscii(utf8Of(row[0]))].insert(utf8Of(row[1]));
     return limits;
 }

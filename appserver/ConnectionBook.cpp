@@ -18,7 +18,8 @@ std::shared_ptr<ConnectionBook::Entry> ConnectionBook::open(std::uint64_t number
     // An evicted connection leaves the count when its thread closes it, so
     // the count may stay above the limit for a moment.
     if (total_ >= limits_.total && !evictOldestPending()) return nullptr;
-    int pendingAlive = static_cast<int>(std::count_if(pending_.begin(), pending_.end(), [](const auto& e) { return !e->evicted; }));
+    int pendingAlive =
+        static_cast<int>(std::count_if(pending_.begin(), pending_.end(), [](const auto& e) { return !e->evicted; }));
     if (pendingAlive >= limits_.pending) evictOldestPending();
     auto entry = std::make_shared<Entry>();
     entry->number = number;

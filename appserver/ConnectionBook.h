@@ -18,9 +18,9 @@
 namespace corvane::appserver {
 
 struct ConnectionLimits {
-    int total = 256;    // connections at once
-    int pending = 32;   // connections not signed in yet
-    int perUser = 32;   // signed-in connections of one user
+    int total = 256;   // connections at once
+    int pending = 32;  // connections not signed in yet
+    int perUser = 32;  // signed-in connections of one user
 };
 
 class ConnectionBook {

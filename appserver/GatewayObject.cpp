@@ -20,9 +20,12 @@ constexpr std::size_t kResultBytes = 16u * 1024u * 1024u;
 
 std::size_t approximateBytes(const Variant& v) {
     switch (v.type()) {
-    case VarType::WideString: return 16 + 2 * v.asWide().size();
-    case VarType::String: return 16 + v.asString().size();
-    default: return 16;
+        case VarType::WideString:
+            return 16 + 2 * v.asWide().size();
+        case VarType::String:
+            return 16 + v.asString().size();
+        default:
+            return 16;
     }
 }
 
@@ -61,12 +64,13 @@ Variant GatewayObject::useProgram(std::span<Variant> args) {
 Variant GatewayObject::getCounter(std::span<Variant> args) {
     expectArgs("GETCOUNTER", args, 2, 3);
     std::string service = upperTrimmed("GETCOUNTER", args[0], "the service name");
-    std::vector<Variant> params = args[1].deref().isNullOrEmpty() ? std::vector<Variant>{}
-                                                                    : list("GETCOUNTER", args[1], "the parameters");
+    std::vector<Variant> params =
+        args[1].deref().isNullOrEmpty() ? std::vector<Variant>{} : list("GETCOUNTER", args[1], "the parameters");
     // [company, company database]: the session's company only.
     if (args.size() > 2 && args[2].deref().isArray()) {
         std::vector<Variant> company = list("GETCOUNTER", args[2], "[company, database]");
-        if (!company.empty()) session_.requireOwnCompany("GETCOUNTER", trimmed("GETCOUNTER", company[0], "the company"));
+        if (!company.empty())
+            session_.requireOwnCompany("GETCOUNTER", trimmed("GETCOUNTER", company[0], "the company"));
     }
     if (service == "SIMPLESQL") return simpleSql(params);
     if (service == "TRANSACTIONSQL") return transactionSql(params);
@@ -79,8 +83,8 @@ Variant GatewayObject::getCounter(std::span<Variant> args) {
 Variant GatewayObject::simpleSql(const std::vector<Variant>& params) {
     if (params.size() < 1) throw EOleError("SimpleSql expects [SQL, field list]");
     std::string sql = translateSqlServerDialect(utf8("SimpleSql", params[0], "the SQL text"));
-    std::vector<std::string> fields = params.size() > 1 ? splitCommaList(utf8("SimpleSql", params[1], "the field list"))
-                                                        : std::vector<std::string>{};
+    std::vector<std::string> fields =
+        params.size() > 1 ? splitCommaList(utf8("SimpleSql", params[1], "the field list")) : std::vector<std::string>{};
     auto stmt = session_.db().prepare(sql, session_.access.read);
     // Map the listed fields to the statement's columns.
     std::vector<int> map;
@@ -128,7 +132,8 @@ Variant GatewayObject::transactionSql(const std::vector<Variant>& params) {
         try {
             changed += execute(db, translateSqlServerDialect(sql), {}, session_.access.write);
         } catch (const ESqlError& e) {
-            throw EOleError("TransactionSQL: statement " + std::to_string(i + 1) + " failed, nothing was stored: " + e.what());
+            throw EOleError("TransactionSQL: statement " + std::to_string(i + 1) +
+                            " failed, nothing was stored: " + e.what());
         }
     }
     tx.commit();
@@ -171,7 +176,8 @@ Variant GatewayObject::setUserDefine(const std::vector<Variant>& params) {
     std::string scope = upperTrimmed("SetUserDefine", params[2], "the scope");
     std::string path = trimmed("SetUserDefine", params[3], "the path");
     std::string value = utf8("SetUserDefine", params[4], "the value");
-    if (company.empty() || user.empty() || scope.empty()) return wide("SetUserDefine: company, user and scope are required");
+    if (company.empty() || user.empty() || scope.empty())
+        return wide("SetUserDefine: company, user and scope are required");
     if (company != session_.identity().companyId || user != session_.identity().userId)
         return wide("SetUserDefine: the settings of another user or company cannot be changed");
     std::vector<std::pair<std::string, std::string>> keys;
@@ -195,9 +201,10 @@ Variant GatewayObject::setUserDefine(const std::vector<Variant>& params) {
     Database& db = session_.db();
     WriteTransaction tx(db);
     for (const auto& [key, v] : keys)
-        execute(db, "INSERT INTO CV_USERDEFINE (COMPANY, USERID, SCOPE, SECTION, KEYNAME, VALUE) "
-                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6) "
-                    "ON CONFLICT (COMPANY, USERID, SCOPE, SECTION, KEYNAME) DO UPDATE SET VALUE = excluded.VALUE",
+        execute(db,
+                "INSERT INTO CV_USERDEFINE (COMPANY, USERID, SCOPE, SECTION, KEYNAME, VALUE) "
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6) "
+                "ON CONFLICT (COMPANY, USERID, SCOPE, SECTION, KEYNAME) DO UPDATE SET VALUE = excluded.VALUE",
                 {wide(company), wide(user), wide(scope), wide(section), wide(key), wide(v)});
     tx.commit();
     return Variant(u"");
@@ -219,8 +226,8 @@ Variant GatewayObject::getSysInfo(std::span<Variant> args) {
     expectArgs("GetSysInfo", args, 1, 1);
     std::string company = trimmed("GetSysInfo", args[0], "the company id");
     session_.requireOwnCompany("GetSysInfo", company);
-    auto rows = queryAll(session_.db(), "SELECT NAME, VALUE FROM CV_SYSINFO WHERE COMPANY = ?1 ORDER BY NAME",
-                         {wide(company)});
+    auto rows =
+        queryAll(session_.db(), "SELECT NAME, VALUE FROM CV_SYSINFO WHERE COMPANY = ?1 ORDER BY NAME", {wide(company)});
     if (rows.empty()) throw EOleError("GetSysInfo: unknown company " + company);
     Variant result = Variant::array2(0, 1, 0, static_cast<int>(rows.size()) - 1);
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -234,8 +241,9 @@ Variant GatewayObject::checkValue(std::string_view member, std::span<Variant> ar
     expectArgs(member, args, 4, 5);
     std::string table = upperTrimmed(member, args[0], "the table");
     std::string code = trimmed(member, args[1], "the check code");
-    auto check = queryAll(session_.db(), "SELECT SQLTEXT, ANSWER FROM CV_CHECKCODES WHERE TABLENAME = ?1 AND CHECKCODE = ?2",
-                          {wide(table), wide(code)});
+    auto check =
+        queryAll(session_.db(), "SELECT SQLTEXT, ANSWER FROM CV_CHECKCODES WHERE TABLENAME = ?1 AND CHECKCODE = ?2",
+                 {wide(table), wide(code)});
     if (check.empty()) throw EOleError(std::string(member) + ": unknown check code " + table + "/" + code);
     std::vector<Variant> params;
     const Variant& p = args[3].deref();
@@ -246,7 +254,8 @@ Variant GatewayObject::checkValue(std::string_view member, std::span<Variant> ar
     std::string sql = limits.restrict(session_.db(), utf8Of(check[0][0]), params);
     auto rows = queryAll(session_.db(), sql, params);
     Variant answer;
-    if (!rows.empty()) answer = upperAscii(utf8Of(check[0][1])) == "ROWS" ? rowsToVariant(rows) : Variant::arrayOf(rows[0]);
+    if (!rows.empty())
+        answer = upperAscii(utf8Of(check[0][1])) == "ROWS" ? rowsToVariant(rows) : Variant::arrayOf(rows[0]);
     if (args.size() > 4) args[4].assignThrough(answer);
     return Variant(!rows.empty());
 }
@@ -273,7 +282,8 @@ Variant GatewayObject::queryMaxSeq(std::span<Variant> args) {
             if (upperAscii(c.name) == upperAscii(k)) {
                 found = true;
                 std::size_t open = c.declaredType.find('(');
-                if (&k == &keys.back() && open != std::string::npos) serialSize = std::atoi(c.declaredType.c_str() + open + 1);
+                if (&k == &keys.back() && open != std::string::npos)
+                    serialSize = std::atoi(c.declaredType.c_str() + open + 1);
             }
         if (!found || !isIdentifier(k)) throw EOleError("QueryMaxSeq: " + table + " has no column " + k);
     }
@@ -286,8 +296,9 @@ Variant GatewayObject::queryMaxSeq(std::span<Variant> args) {
     }
     int width = serialSize > static_cast<int>(prefix.size()) ? serialSize - static_cast<int>(prefix.size()) : 4;
     width = std::min(width, 9);
-    auto rows = queryAll(db, "SELECT MAX(\"" + serial + "\") FROM \"" + table + "\" WHERE " + where +
-                                 " AND length(\"" + serial + "\") = " + std::to_string(prefix.size() + static_cast<std::size_t>(width)),
+    auto rows = queryAll(db,
+                         "SELECT MAX(\"" + serial + "\") FROM \"" + table + "\" WHERE " + where + " AND length(\"" +
+                             serial + "\") = " + std::to_string(prefix.size() + static_cast<std::size_t>(width)),
                          params);
     long long next = 1;
     if (!rows.empty() && !rows[0][0].isNull()) {
@@ -310,8 +321,9 @@ LookupServerObject::LookupServerObject(Session& session) : ServerObject("F2Windo
         std::string table = upperTrimmed("F2Query", a[0], "the table");
         std::string kind = trimmed("F2Query", a[1], "the kind");
         std::string typed = a.size() > 2 ? trimmed("F2Query", a[2], "the typed text") : std::string();
-        auto lookup = queryAll(session_.db(), "SELECT SQLTEXT, CAPTIONS FROM CV_LOOKUPS WHERE TABLENAME = ?1 AND KIND = ?2",
-                               {wide(table), wide(kind)});
+        auto lookup =
+            queryAll(session_.db(), "SELECT SQLTEXT, CAPTIONS FROM CV_LOOKUPS WHERE TABLENAME = ?1 AND KIND = ?2",
+                     {wide(table), wide(kind)});
         if (lookup.empty()) throw EOleError("F2Query: no lookup " + table + "/" + kind);
         std::vector<Variant> params{wide(typed)};
         BaseDataLimits limits = BaseDataLimits::of(session_.db(), BaseDataLimits::userOf(session_));
@@ -325,8 +337,9 @@ LookupServerObject::LookupServerObject(Session& session) : ServerObject("F2Windo
         expectArgs("GetPhrases", a, 1, 1);
         std::string user = trimmed("GetPhrases", a[0], "the user id");
         session_.requireOwnUser("GetPhrases", user);
-        auto rows = queryAll(session_.db(),
-                             "SELECT PHRASE FROM CV_PHRASES WHERE USERID IN (?1, '') ORDER BY USERID DESC, SEQ", {wide(user)});
+        auto rows =
+            queryAll(session_.db(), "SELECT PHRASE FROM CV_PHRASES WHERE USERID IN (?1, '') ORDER BY USERID DESC, SEQ",
+                     {wide(user)});
         std::vector<Variant> phrases;
         for (const auto& r : rows) phrases.push_back(r[0]);
         return Variant::arrayOf(std::move(phrases));

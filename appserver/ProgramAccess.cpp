@@ -45,8 +45,9 @@ ProgramAccess ProgramAccess::load(Database& db, std::string_view programId, std:
         for (const auto& row : tables)
             for (const Variant& table : row) grant(access, db, utf8Of(table), true);
     }
-    auto listed = queryAll(db, "SELECT TABLENAME, ACCESS FROM CV_TABLEACCESS WHERE PROGRAMME IN (?1, ?2)",
-                           {wide(kFramework), wide(access.programId.empty() ? std::string(kFramework) : access.programId)});
+    auto listed =
+        queryAll(db, "SELECT TABLENAME, ACCESS FROM CV_TABLEACCESS WHERE PROGRAMME IN (?1, ?2)",
+                 {wide(kFramework), wide(access.programId.empty() ? std::string(kFramework) : access.programId)});
     for (const auto& row : listed) {
         // The framework writes its tables for a program only.
         bool writable = upperAscii(utf8Of(row[1])) == "W" && !access.programId.empty();

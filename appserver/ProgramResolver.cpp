@@ -11,8 +11,8 @@ namespace corvane::appserver {
 
 namespace {
 
-constexpr std::string_view kStampedColumns[] = {"COMPANY", "CREATOR", "USR_GROUP", "CREATE_DATE",
-                                                 "MODIFIER", "MODI_DATE", "FLAG"};
+constexpr std::string_view kStampedColumns[] = {"COMPANY",  "CREATOR",   "USR_GROUP", "CREATE_DATE",
+                                                "MODIFIER", "MODI_DATE", "FLAG"};
 
 [[noreturn]] void refuse(ReconcileCode code, std::u16string_view what) {
     throw RowRefused{code, std::u16string(reconcileText(code)) + u": " + std::u16string(what)};
@@ -28,7 +28,8 @@ bool ProgramResolver::serverStamped(std::string_view column) {
 
 bool ProgramResolver::tableHas(std::string_view column) {
     if (tableColumns_.empty())
-        for (const ColumnInfo& c : session().db().tableColumns(spec().table)) tableColumns_.push_back(upperAscii(c.name));
+        for (const ColumnInfo& c : session().db().tableColumns(spec().table))
+            tableColumns_.push_back(upperAscii(c.name));
     return std::find(tableColumns_.begin(), tableColumns_.end(), upperAscii(column)) != tableColumns_.end();
 }
 
@@ -51,8 +52,8 @@ void ProgramResolver::checkRight(const DeltaRow& row) {
     ProgramRights::RowOwner owner = ProgramRights::RowOwner::Own;
     if (rights.has(ProgramRights::kRowsByCreator) && tableHas("CREATOR") && tableHas("USR_GROUP")) {
         Condition key = keyCondition(row);
-        auto stored = queryAll(session().db(), "SELECT CREATOR, USR_GROUP FROM \"" + spec().table + "\" WHERE " + key.sql,
-                               key.params);
+        auto stored = queryAll(session().db(),
+                               "SELECT CREATOR, USR_GROUP FROM \"" + spec().table + "\" WHERE " + key.sql, key.params);
         if (stored.empty()) return;  // the step reports the row deleted meanwhile
         const Login& login = session().login;
         owner = ProgramRights::ownerOf(utf8Of(stored[0][0]), utf8Of(stored[0][1]), login.userId, login.groupList);

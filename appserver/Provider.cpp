@@ -170,14 +170,23 @@ std::string Provider::getRecords(int count, bool reset, std::size_t& rows) {
         for (std::size_t i = 0; i < width; ++i) {
             int c = static_cast<int>(i);
             switch (cursor_->kind(c)) {
-            case Statement::ValueKind::Null: packet.addNull(); break;
-            case Statement::ValueKind::Integer:
-                if (columns_[i].type == FieldType::Float) packet.addFloat(static_cast<double>(cursor_->integerValue(c)));
-                else packet.addInteger(cursor_->integerValue(c));
-                break;
-            case Statement::ValueKind::Float: packet.addFloat(cursor_->floatValue(c)); break;
-            case Statement::ValueKind::Text: packet.addUtf8Text(cursor_->textValue(c)); break;
-            case Statement::ValueKind::Blob: packet.add(cursor_->value(c)); break;
+                case Statement::ValueKind::Null:
+                    packet.addNull();
+                    break;
+                case Statement::ValueKind::Integer:
+                    if (columns_[i].type == FieldType::Float)
+                        packet.addFloat(static_cast<double>(cursor_->integerValue(c)));
+                    else packet.addInteger(cursor_->integerValue(c));
+                    break;
+                case Statement::ValueKind::Float:
+                    packet.addFloat(cursor_->floatValue(c));
+                    break;
+                case Statement::ValueKind::Text:
+                    packet.addUtf8Text(cursor_->textValue(c));
+                    break;
+                case Statement::ValueKind::Blob:
+                    packet.add(cursor_->value(c));
+                    break;
             }
         }
         // A packet ends before the row that would take it past its size;

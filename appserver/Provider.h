@@ -48,7 +48,7 @@ private:
 
     Session& session_;
     ProviderSpec spec_;
-    std::string where_;    // UTF-8
+    std::string where_;  // UTF-8
     std::vector<OrderItem> orderBy_;
     std::unique_ptr<Database> readDb_;
     std::unique_ptr<corvane::appserver::Statement> cursor_;

@@ -13,13 +13,12 @@ namespace {
 // The main data set of the program the session logged in to.
 ProviderSpec programMain(const Session& session) {
     const ProgramDefinition& program = session.program;
-    return ProviderSpec{.table = program.mainTable,
-                        .keyFields = keyColumnNames(program.mainKey),
-                        .select = program.mainSelect,
-                        .rowLimit = true,
-                        .resolver = [](Session& s, const ProviderSpec& spec) {
-                            return std::make_unique<ProgramResolver>(s, spec);
-                        }};
+    return ProviderSpec{
+        .table = program.mainTable,
+        .keyFields = keyColumnNames(program.mainKey),
+        .select = program.mainSelect,
+        .rowLimit = true,
+        .resolver = [](Session& s, const ProviderSpec& spec) { return std::make_unique<ProgramResolver>(s, spec); }};
 }
 
 // The colour filter reads the program's main rows, never writes them.
@@ -40,10 +39,13 @@ bool prepareOwnSchemes(Database& db, const Session& session) {
     if (db.engine() == Engine::Postgres) {
         // The schema's view reads the choice from the connection's settings,
         // which client SQL cannot change.
-        auto shown = queryAll(db, "SELECT 1 WHERE current_setting('corvane.scheme_user', true) = ?1 "
-                                  "AND current_setting('corvane.scheme_program', true) = ?2", owner);
+        auto shown = queryAll(db,
+                              "SELECT 1 WHERE current_setting('corvane.scheme_user', true) = ?1 "
+                              "AND current_setting('corvane.scheme_program', true) = ?2",
+                              owner);
         if (!shown.empty()) return false;
-        queryAll(db, "SELECT set_config('corvane.scheme_user', ?1, false), set_config('corvane.scheme_program', ?2, false)",
+        queryAll(db,
+                 "SELECT set_config('corvane.scheme_user', ?1, false), set_config('corvane.scheme_program', ?2, false)",
                  owner);
         return true;
     }

@@ -25,7 +25,7 @@ struct ProviderSpec {
     std::string select{};                  // the base SELECT; a request's condition is added to it
     bool readOnly = false;                 // every column read-only, deltas refused
     bool needsLogin = true;
-    bool rowLimit = false;                 // SetTopRow's limit applies to its queries
+    bool rowLimit = false;  // SetTopRow's limit applies to its queries
     // Views of the server's own rows (CV_...) made on the provider's read
     // connection by prepareViews; the select and the client's condition
     // read these and nothing else, so no condition reaches rows beyond them.

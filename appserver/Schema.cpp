@@ -274,8 +274,8 @@ std::map<std::string, std::string> spellings() {
 }
 
 // Chinese resource names: a machine kind and a serial, spread over the factories.
-const char* const kKinds[] = {"数控车床", "立式铣床", "摇臂钻床", "平面磨床", "冲压机", "注塑机",
-                              "装配线", "焊接机器人", "喷涂线", "检测台", "激光切割机", "折弯机"};
+const char* const kKinds[] = {"数控车床", "立式铣床",   "摇臂钻床", "平面磨床", "冲压机",     "注塑机",
+                              "装配线",   "焊接机器人", "喷涂线",   "检测台",   "激光切割机", "折弯机"};
 const char* const kUnits[] = {"小时", "台时", "件", "批"};
 const char* const kFactories[] = {"F01", "F02", "F03"};
 
@@ -286,7 +286,10 @@ void insertResources(Database& db, int count, int firstNumber, int numberWidth) 
     for (int i = 0; i < count; ++i) {
         int n = firstNumber + i;
         std::string number = std::to_string(n);
-        number = "R" + std::string(number.size() < static_cast<std::size_t>(numberWidth) ? numberWidth - number.size() : 0, '0') + number;
+        number =
+            "R" +
+            std::string(number.size() < static_cast<std::size_t>(numberWidth) ? numberWidth - number.size() : 0, '0') +
+            number;
         const char* kind = kKinds[n % 12];
         std::string name = std::string(kind) + std::to_string(n / 12 + 1) + "号";
         stmt->reset();
@@ -297,8 +300,7 @@ void insertResources(Database& db, int count, int firstNumber, int numberWidth) 
         stmt->bind(5, Variant(static_cast<double>(8 + n % 9)));
         stmt->bind(6, Variant(utf8ToUtf16(kUnits[n % 4])));
         stmt->bind(7, n % 10 == 0 ? Variant(utf8ToUtf16("设备检修中")) : Variant(u""));
-        while (stmt->step()) {
-        }
+        while (stmt->step()) {}
     }
 }
 

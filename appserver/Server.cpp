@@ -59,10 +59,14 @@ public:
             // A database server that went away meanwhile: connect again.
             session_.reconnectIfLost();
             switch (request.kind) {
-            case wire::RequestKind::Login: return login(request);
-            case wire::RequestKind::Hello: return hello(request);
-            case wire::RequestKind::Logout: return logout();
-            default: break;
+                case wire::RequestKind::Login:
+                    return login(request);
+                case wire::RequestKind::Hello:
+                    return hello(request);
+                case wire::RequestKind::Logout:
+                    return logout();
+                default:
+                    break;
             }
             if (!session_.signedIn())
                 return refusal("the connection has not signed in: log in or present a session ticket first");
@@ -143,42 +147,43 @@ private:
     wire::Reply dispatch(const wire::Request& request) {
         wire::Reply reply;
         switch (request.kind) {
-        case wire::RequestKind::Create: {
-            if (objects_.size() >= kMaxObjectsPerConnection) throw EOleError("too many objects on one connection");
-            auto created = ServerObjects::standard().create(request.name, session_);
-            std::uint32_t id = nextId_++;
-            objects_[id] = std::move(created);
-            reply.result = Variant(static_cast<long long>(id));
-            return reply;
-        }
-        case wire::RequestKind::Release:
-            objects_.erase(request.objectId);
-            return reply;
-        case wire::RequestKind::GetProperty:
-            reply.result = object(request.objectId)->getProperty(request.name);
-            return reply;
-        case wire::RequestKind::PutProperty:
-            if (request.args.size() != 1) throw EOleError("a property takes exactly one value");
-            object(request.objectId)->putProperty(request.name, request.args[0]);
-            return reply;
-        case wire::RequestKind::Invoke: {
-            auto target = object(request.objectId);
-            std::vector<Variant> args;
-            std::vector<std::shared_ptr<Variant>> cells;
-            args.reserve(request.args.size());
-            for (std::size_t i = 0; i < request.args.size(); ++i) {
-                if (i < request.byRef.size() && request.byRef[i]) {
-                    cells.push_back(std::make_shared<Variant>(request.args[i]));
-                    args.push_back(Variant::ref(cells.back()));
-                } else {
-                    args.push_back(request.args[i]);
-                }
+            case wire::RequestKind::Create: {
+                if (objects_.size() >= kMaxObjectsPerConnection) throw EOleError("too many objects on one connection");
+                auto created = ServerObjects::standard().create(request.name, session_);
+                std::uint32_t id = nextId_++;
+                objects_[id] = std::move(created);
+                reply.result = Variant(static_cast<long long>(id));
+                return reply;
             }
-            reply.result = target->invoke(request.name, args);
-            for (const auto& cell : cells) reply.outArgs.push_back(*cell);
-            return reply;
-        }
-        default: break;
+            case wire::RequestKind::Release:
+                objects_.erase(request.objectId);
+                return reply;
+            case wire::RequestKind::GetProperty:
+                reply.result = object(request.objectId)->getProperty(request.name);
+                return reply;
+            case wire::RequestKind::PutProperty:
+                if (request.args.size() != 1) throw EOleError("a property takes exactly one value");
+                object(request.objectId)->putProperty(request.name, request.args[0]);
+                return reply;
+            case wire::RequestKind::Invoke: {
+                auto target = object(request.objectId);
+                std::vector<Variant> args;
+                std::vector<std::shared_ptr<Variant>> cells;
+                args.reserve(request.args.size());
+                for (std::size_t i = 0; i < request.args.size(); ++i) {
+                    if (i < request.byRef.size() && request.byRef[i]) {
+                        cells.push_back(std::make_shared<Variant>(request.args[i]));
+                        args.push_back(Variant::ref(cells.back()));
+                    } else {
+                        args.push_back(request.args[i]);
+                    }
+                }
+                reply.result = target->invoke(request.name, args);
+                for (const auto& cell : cells) reply.outArgs.push_back(*cell);
+                return reply;
+            }
+            default:
+                break;
         }
         throw EOleError("unknown request");
     }
@@ -218,19 +223,20 @@ std::uint16_t parsePort(const std::string& text) {
         std::size_t used = 0;
         long v = std::stol(text, &used);
         if (used == text.size() && v >= 0 && v <= 65535) return static_cast<std::uint16_t>(v);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     throw std::invalid_argument("invalid port " + text);
 }
 
 }  // namespace
 
 std::string usageText() {
-    return "usage: appserver [--db FILE | --postgresql CONNINFO] [--address ADDRESS] [--port PORT] [--profile TessaroS.ini]\n"
+    return "usage: appserver [--db FILE | --postgresql CONNINFO] [--address ADDRESS] [--port PORT] [--profile "
+           "TessaroS.ini]\n"
            "                 [--log FILE] [--port-file FILE] [--max-frame BYTES] [--frame-timeout S]\n"
            "       appserver --hash-password   (reads a password on standard input, prints its stored form)\n"
            "  --db FILE        SQLite database; created with schema and demo data when empty (default corvane.db)\n"
-           "  --postgresql CONNINFO  PostgreSQL database instead, e.g. \"host=127.0.0.1 port=5432 dbname=corvane user=corvane\";\n"
+           "  --postgresql CONNINFO  PostgreSQL database instead, e.g. \"host=127.0.0.1 port=5432 dbname=corvane "
+           "user=corvane\";\n"
            "                   the password comes from the profile's [DBE Setting] XXXXXX or libpq's password file\n"
            "  --schema-only    create the schema and demo data when the database is empty, then exit\n"
            "  --address A      address to listen on (default 127.0.0.1, loopback only; any other needs TLS)\n"
@@ -252,7 +258,8 @@ int boundedNumber(const std::string& name, const std::string& text, int low, int
     char* end = nullptr;
     long v = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || v < low || v > high)
-        throw std::invalid_argument(name + " must be a number from " + std::to_string(low) + " to " + std::to_string(high));
+        throw std::invalid_argument(name + " must be a number from " + std::to_string(low) + " to " +
+                                    std::to_string(high));
     return static_cast<int>(v);
 }
 
@@ -287,8 +294,8 @@ ServerConfig parseCommandLine(int argc, char** argv) {
             config.schemaOnly = true;
             continue;
         }
-        static const char* const known[] = {"--db", "--address", "--port", "--profile", "--log", "--port-file", "--max-frame",
-                                            "--frame-timeout", "--postgresql"};
+        static const char* const known[] = {"--db",        "--address",   "--port",          "--profile",   "--log",
+                                            "--port-file", "--max-frame", "--frame-timeout", "--postgresql"};
         bool ok = false;
         for (const char* k : known) ok = ok || arg == k;
         if (!ok) throw std::invalid_argument("unknown option " + arg);
@@ -303,18 +310,19 @@ ServerConfig parseCommandLine(int argc, char** argv) {
         auto& dbe = ini["DBE SETTING"];
         scrambledPassword = dbe["XXXXXX"];
         if (upperAscii(dbe["MAINDBTYPE"]) == "POSTGRESQL")
-            config.database = postgresLocation(dbe["MAINSERVERNAME"], dbe["MAINDBNAME"],
-                                               dbe.count("MAINUSERNAME") ? dbe["MAINUSERNAME"] : "sa", scrambledPassword);
-        else if (!dbe["MAINDBNAME"].empty())
-            config.database.path = dbe["MAINDBNAME"];
+            config.database =
+                postgresLocation(dbe["MAINSERVERNAME"], dbe["MAINDBNAME"],
+                                 dbe.count("MAINUSERNAME") ? dbe["MAINUSERNAME"] : "sa", scrambledPassword);
+        else if (!dbe["MAINDBNAME"].empty()) config.database.path = dbe["MAINDBNAME"];
         readServerSection(ini["APPSERVER"], config);
     }
     if (auto it = options.find("--db"); it != options.end()) config.database = sqliteLocation(it->second);
     if (auto it = options.find("--postgresql"); it != options.end()) {
         if (options.count("--db")) throw std::invalid_argument("give --db or --postgresql, not both");
         if (it->second.find("password") != std::string::npos)
-            throw std::invalid_argument("--postgresql: give the password in the profile or a libpq password file, "
-                                        "never on the command line");
+            throw std::invalid_argument(
+                "--postgresql: give the password in the profile or a libpq password file, "
+                "never on the command line");
         DatabaseLocation pg = postgresLocation("", "", "", scrambledPassword);
         pg.conninfo = it->second;
         config.database = pg;
@@ -328,15 +336,15 @@ ServerConfig parseCommandLine(int argc, char** argv) {
     if (auto it = options.find("--max-frame"); it != options.end()) {
         long long v = std::atoll(it->second.c_str());
         if (v < 1024 || v > static_cast<long long>(wire::kDefaultMaxFrameSize))
-            throw std::invalid_argument("--max-frame must be between 1024 and " + std::to_string(wire::kDefaultMaxFrameSize));
+            throw std::invalid_argument("--max-frame must be between 1024 and " +
+                                        std::to_string(wire::kDefaultMaxFrameSize));
         config.maxFrameSize = static_cast<std::size_t>(v);
     }
     return config;
 }
 
 struct Server::Impl {
-    explicit Impl(const ServerConfig& config)
-        : tickets(std::chrono::hours(config.ticketHours)), book(config.limits) {}
+    explicit Impl(const ServerConfig& config) : tickets(std::chrono::hours(config.ticketHours)), book(config.limits) {}
     asio::io_context io;
     tcp::acceptor acceptor{io};
     int listenFd = -1;
@@ -406,7 +414,8 @@ using Clock = std::chrono::steady_clock;
 // between frames. The first byte may be awaited until `idleDeadline`; the
 // rest of the frame must arrive within the frame time. The buffer grows
 // with the bytes that arrive, never ahead of them.
-bool readFrame(com::Channel& channel, const ServerConfig& config, Clock::time_point idleDeadline, std::string& payload) {
+bool readFrame(com::Channel& channel, const ServerConfig& config, Clock::time_point idleDeadline,
+               std::string& payload) {
     unsigned char header[wire::kFrameHeaderSize];
     if (channel.readSome(reinterpret_cast<char*>(header), 1, idleDeadline) == 0) return false;
     Clock::time_point frameDeadline = Clock::now() + std::chrono::seconds(config.frameTimeoutSeconds);
@@ -427,7 +436,8 @@ std::string replyFrame(const wire::Reply& reply) {
     try {
         return wire::encodeReplyFrame(reply, wire::kDefaultMaxFrameSize);
     } catch (const std::exception& e) {
-        return wire::makeFrame(wire::encodeReply(errorReply(EOleError(std::string("the answer cannot be sent: ") + e.what()))));
+        return wire::makeFrame(
+            wire::encodeReply(errorReply(EOleError(std::string("the answer cannot be sent: ") + e.what()))));
     }
 }
 
@@ -449,7 +459,8 @@ void Server::serve(int fd, const std::shared_ptr<ConnectionBook::Entry>& entry) 
         std::string payload;
         for (;;) {
             bool signedIn = connection->signedIn();
-            Clock::time_point idle = signedIn ? Clock::now() + std::chrono::seconds(config_.idleSeconds) : signInDeadline;
+            Clock::time_point idle =
+                signedIn ? Clock::now() + std::chrono::seconds(config_.idleSeconds) : signInDeadline;
             try {
                 if (!readFrame(channel, config_, idle, payload)) break;  // closed by the client
             } catch (const com::EChannelTimeout&) {
@@ -457,7 +468,8 @@ void Server::serve(int fd, const std::shared_ptr<ConnectionBook::Entry>& entry) 
                 if (impl_->stopping) why = "the server stops";
                 else if (entry->evicted) why = "too many connections wait to sign in, and this was the oldest";
                 else if (Clock::now() < idle) why = "the frame did not arrive in time";
-                else if (!signedIn) why = "it did not sign in within " + std::to_string(config_.handshakeSeconds) + " s";
+                else if (!signedIn)
+                    why = "it did not sign in within " + std::to_string(config_.handshakeSeconds) + " s";
                 else why = "it was idle for " + std::to_string(config_.idleSeconds) + " s";
                 Log::write(tag + "closing: " + why);
                 break;
@@ -495,7 +507,8 @@ bool Server::run() {
         reap();
         if (fd < 0) {
             if (impl.stopping) break;
-            if (errno != EINTR && errno != ECONNABORTED) Log::write(std::string("accept failed: ") + std::strerror(errno));
+            if (errno != EINTR && errno != ECONNABORTED)
+                Log::write(std::string("accept failed: ") + std::strerror(errno));
             continue;
         }
         std::uint64_t number = impl.nextConnection++;

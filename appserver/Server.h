@@ -28,12 +28,12 @@ struct ServerConfig {
     std::string logPath;        // empty: standard error
     std::string portFile;       // when set, the bound port is written there
     std::size_t maxFrameSize = 16u * 1024u * 1024u;
-    int frameTimeoutSeconds = 60;      // a started frame must arrive within this time
-    int handshakeSeconds = 10;         // a new connection must sign in within this time
-    int idleSeconds = 1800;            // a signed-in connection silent this long is closed
-    int cursorIdleSeconds = 600;       // an open query unused this long is closed
-    int statementSeconds = 20;         // one step of a statement runs at most this long
-    int ticketHours = 12;              // a session ticket's lifetime
+    int frameTimeoutSeconds = 60;  // a started frame must arrive within this time
+    int handshakeSeconds = 10;     // a new connection must sign in within this time
+    int idleSeconds = 1800;        // a signed-in connection silent this long is closed
+    int cursorIdleSeconds = 600;   // an open query unused this long is closed
+    int statementSeconds = 20;     // one step of a statement runs at most this long
+    int ticketHours = 12;          // a session ticket's lifetime
     ConnectionLimits limits;
     // TLS: the certificate chain and private key (PEM). Required when the
     // server listens off loopback; `tls` asks for it on loopback too.

@@ -29,7 +29,8 @@ void ServerObject::addWritableProperty(std::string name, std::function<void(cons
 void ServerObject::expectArgs(std::string_view member, std::span<Variant> args, std::size_t min, std::size_t max) {
     if (args.size() < min || args.size() > max) {
         std::string expected = min == max ? std::to_string(min) : std::to_string(min) + " to " + std::to_string(max);
-        throw EOleError(std::string(member) + " expects " + expected + " arguments, got " + std::to_string(args.size()));
+        throw EOleError(std::string(member) + " expects " + expected + " arguments, got " +
+                        std::to_string(args.size()));
     }
 }
 
@@ -70,8 +71,8 @@ std::vector<Variant> ServerObject::list(std::string_view member, const Variant& 
         throw EOleError(std::string(member) + ": " + std::string(what) + " must be a one-dimensional array");
     std::vector<Variant> items = v.array().elements();
     if (items.size() < minCount)
-        throw EOleError(std::string(member) + ": " + std::string(what) + " needs at least " +
-                        std::to_string(minCount) + " elements");
+        throw EOleError(std::string(member) + ": " + std::string(what) + " needs at least " + std::to_string(minCount) +
+                        " elements");
     return items;
 }
 

@@ -23,7 +23,8 @@ std::vector<std::string> splitCommaList(std::string_view text) {
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t comma = text.find(',', start);
-        std::string item = trimmedCopy(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        std::string item =
+            trimmedCopy(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
         if (!item.empty()) items.push_back(item);
         if (comma == std::string_view::npos) break;
         start = comma + 1;

@@ -14,7 +14,9 @@
 namespace corvane::appserver {
 
 inline Variant wide(std::string_view utf8) { return Variant(utf8ToUtf16(utf8)); }
-inline std::string utf8Of(const Variant& v) { return v.deref().isNullOrEmpty() ? std::string() : utf16ToUtf8(v.deref().toWide()); }
+inline std::string utf8Of(const Variant& v) {
+    return v.deref().isNullOrEmpty() ? std::string() : utf16ToUtf8(v.deref().toWide());
+}
 // "YYYYMMDD HH:MM:SS" in local time.
 std::string serverDateTime();
 // Bytes the text takes in code page 936.

@@ -32,8 +32,7 @@ void Session::reconnectIfLost() {
 void Session::signIn(Identity identity) { identity_ = std::move(identity); }
 
 void Session::requireOwnUser(std::string_view member, std::string_view userId) const {
-    if (userId != identity_.userId)
-        throw EOleError(std::string(member) + ": the session belongs to another user");
+    if (userId != identity_.userId) throw EOleError(std::string(member) + ": the session belongs to another user");
 }
 
 void Session::requireOwnCompany(std::string_view member, std::string_view companyId) const {

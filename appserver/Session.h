@@ -68,9 +68,9 @@ public:
     void requireOwnCompany(std::string_view member, std::string_view companyId) const;
 
     Login login;
-    ProgramAccess access;           // what client SQL text may touch
+    ProgramAccess access;  // what client SQL text may touch
     ProgramDefinition program;
-    int topRow = 0;                 // row limit of the next main query, 0 = none
+    int topRow = 0;                         // row limit of the next main query, 0 = none
     std::string schemeUser, schemeProgram;  // LoadTable's filter of pvdConSave
 
     Provider& provider(std::string_view name);  // raises EOleError for an unknown name

@@ -15,7 +15,8 @@ constexpr std::size_t kTicketBytes = 32;
 constexpr auto kRecheck = std::chrono::seconds(3);
 
 long long wallSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 std::string base64(const unsigned char* data, std::size_t size) {
@@ -64,7 +65,8 @@ void SessionTickets::remove(const std::string& key) {
 
 std::string SessionTickets::keyOf(std::string_view ticket) {
     unsigned char hash[crypto_generichash_BYTES];
-    crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(ticket.data()), ticket.size(), nullptr, 0);
+    crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(ticket.data()), ticket.size(), nullptr,
+                       0);
     return base64(hash, sizeof hash);
 }
 

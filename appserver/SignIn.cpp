@@ -19,8 +19,9 @@ std::optional<Identity> checkLogin(Database& db, const std::string& userId, cons
 }
 
 bool mayStillWork(Database& db, const Identity& identity) {
-    return !queryAll(db, "SELECT 1 FROM CV_USERS U, CV_COMPANIES C WHERE U.USERID = ?1 AND U.ENABLED = 'Y' "
-                         "AND C.COMPANY = ?2",
+    return !queryAll(db,
+                     "SELECT 1 FROM CV_USERS U, CV_COMPANIES C WHERE U.USERID = ?1 AND U.ENABLED = 'Y' "
+                     "AND C.COMPANY = ?2",
                      {wide(identity.userId), wide(identity.companyId)})
                 .empty();
 }

@@ -225,19 +225,22 @@ std::string checkWhereText(std::string_view where) {
     int depth = 0;
     for (const SqlToken& t : tokenizeSql(where)) {
         switch (t.kind) {
-        case Kind::Illegal:
-            if (t.text.find('\0') != std::string::npos) return "the condition holds a NUL character";
-            if (std::string_view("'\"`[xX").find(t.text[0]) != std::string_view::npos)
-                return "a quoted text in the condition is not closed";
-            return "the condition holds a character SQL does not allow: " + t.text;
-        case Kind::Comment: return "the condition may not hold a comment";
-        case Kind::Parameter: return "the condition may not hold a parameter: " + t.text;
-        case Kind::Operator:
-            if (t.text == ";") return "the condition may not hold a statement separator";
-            if (t.text == "(") ++depth;
-            if (t.text == ")" && --depth < 0) return "the condition closes a parenthesis it did not open";
-            break;
-        default: break;
+            case Kind::Illegal:
+                if (t.text.find('\0') != std::string::npos) return "the condition holds a NUL character";
+                if (std::string_view("'\"`[xX").find(t.text[0]) != std::string_view::npos)
+                    return "a quoted text in the condition is not closed";
+                return "the condition holds a character SQL does not allow: " + t.text;
+            case Kind::Comment:
+                return "the condition may not hold a comment";
+            case Kind::Parameter:
+                return "the condition may not hold a parameter: " + t.text;
+            case Kind::Operator:
+                if (t.text == ";") return "the condition may not hold a statement separator";
+                if (t.text == "(") ++depth;
+                if (t.text == ")" && --depth < 0) return "the condition closes a parenthesis it did not open";
+                break;
+            default:
+                break;
         }
     }
     if (depth != 0) return "the condition leaves a parenthesis open";
@@ -256,7 +259,8 @@ std::string parseOrderBy(std::string_view orderBy, std::vector<OrderItem>& items
     std::size_t start = 0;
     while (start <= orderBy.size()) {
         std::size_t comma = orderBy.find(',', start);
-        std::string_view item = orderBy.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        std::string_view item =
+            orderBy.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         // Words split at any white space (line ends and tabs as well).
         std::vector<std::string_view> words;
         std::size_t i = 0;
@@ -270,8 +274,9 @@ std::string parseOrderBy(std::string_view orderBy, std::vector<OrderItem>& items
         if (words.empty() || words.size() > 2) return "the sort order must list column names";
         std::string_view column = words[0];
         std::size_t dot = column.find('.');
-        bool ok = dot == std::string_view::npos ? isIdentifier(column)
-                                                : isIdentifier(column.substr(0, dot)) && isIdentifier(column.substr(dot + 1));
+        bool ok = dot == std::string_view::npos
+                      ? isIdentifier(column)
+                      : isIdentifier(column.substr(0, dot)) && isIdentifier(column.substr(dot + 1));
         if (!ok) return "the sort order names an invalid column: " + std::string(column);
         OrderItem parsed{std::string(dot == std::string_view::npos ? column : column.substr(dot + 1)), false};
         if (words.size() == 2) {

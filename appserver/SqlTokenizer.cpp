@@ -140,7 +140,8 @@ std::vector<SqlToken> tokenizeSql(std::string_view s) {
                     break;
                 }
             }
-            if (!matched) take(kShortOperators.find(c) != std::string_view::npos ? Kind::Operator : Kind::Illegal, i + 1);
+            if (!matched)
+                take(kShortOperators.find(c) != std::string_view::npos ? Kind::Operator : Kind::Illegal, i + 1);
         }
     }
     return tokens;

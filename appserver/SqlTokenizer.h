@@ -21,9 +21,9 @@ struct SqlToken {
         QuotedName,  // "name", `name` or [name]
         Word,        // a name or keyword
         Number,
-        Parameter,   // ?, ?NNN, :name, @name, $name
-        Operator,    // punctuation, one token per operator (;  (  )  ||  <=  ...)
-        Illegal,     // an unterminated quote or a character SQLite refuses
+        Parameter,  // ?, ?NNN, :name, @name, $name
+        Operator,   // punctuation, one token per operator (;  (  )  ||  <=  ...)
+        Illegal,    // an unterminated quote or a character SQLite refuses
     };
     Kind kind;
     std::string text;

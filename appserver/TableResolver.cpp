@@ -63,7 +63,8 @@ ApplyResult TableResolver::apply(const Delta& delta, int maxErrors) {
         } catch (const ESqlRetry& e) {
             if (attempt >= kApplyAttempts)
                 throw EOleError(std::string("nothing was saved: the database kept reporting conflicts with other "
-                                            "users' changes (") + e.what() + "); save again");
+                                            "users' changes (") +
+                                e.what() + "); save again");
             std::this_thread::sleep_for(std::chrono::milliseconds(5 * attempt + std::rand() % 20));
         }
     }
@@ -133,9 +134,15 @@ std::optional<RowRefused> TableResolver::attempt(const DeltaRow& row, bool isola
 void TableResolver::applyRow(const DeltaRow& row) {
     beforeApply(row);
     switch (row.kind) {
-    case UpdateKind::Insert: insertRow(row); break;
-    case UpdateKind::Modify: updateRow(row); break;
-    case UpdateKind::Delete: deleteRow(row); break;
+        case UpdateKind::Insert:
+            insertRow(row);
+            break;
+        case UpdateKind::Modify:
+            updateRow(row);
+            break;
+        case UpdateKind::Delete:
+            deleteRow(row);
+            break;
     }
 }
 

@@ -57,7 +57,8 @@ void IniFile::parse(std::string_view text) {
         if (line.empty() || line.front() == ';') continue;
         if (line.front() == '[') {
             std::size_t close = line.find(']');
-            std::string folded = upperGbk(TrimStr(line.substr(1, close == std::string::npos ? std::string::npos : close - 1)));
+            std::string folded =
+                upperGbk(TrimStr(line.substr(1, close == std::string::npos ? std::string::npos : close - 1)));
             current = nullptr;
             for (Section& s : sections_)
                 if (s.folded == folded) current = &s;

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "platform/core/AsciiText.h"
-#include "platform/core/Exceptions.h"
 #include "platform/core/CodePage.h"
 #include "platform/core/DateTime.h"
+#include "platform/core/Exceptions.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/Registry.h"
 
@@ -55,9 +55,7 @@ std::string padded(std::string_view text, std::initializer_list<int> args, bool 
 }
 
 // The era year (year - 1911) for types 4 and 5, the year itself otherwise.
-int writtenYear(int type, int year) {
-    return type == 4 || type == 5 ? year - 1911 : year;
-}
+int writtenYear(int type, int year) { return type == 4 || type == 5 ? year - 1911 : year; }
 
 std::string separatorChar(std::string_view separator) {
     return separator.empty() ? std::string() : std::string(1, separator.front());
@@ -120,20 +118,16 @@ Variant walkStrings(const Variant& value, Convert convert, bool nested) {
     if (v.isString()) return convert(v);
     if (!v.isArray()) return v;
     const VarArray& source = v.array();
-    Variant result = v.dimCount() == 1
-                         ? Variant::array(source.bounds(1).low, source.bounds(1).high)
-                         : Variant::array2(source.bounds(1).low, source.bounds(1).high, source.bounds(2).low,
-                                           source.bounds(2).high);
+    Variant result = v.dimCount() == 1 ? Variant::array(source.bounds(1).low, source.bounds(1).high)
+                                       : Variant::array2(source.bounds(1).low, source.bounds(1).high,
+                                                         source.bounds(2).low, source.bounds(2).high);
     std::vector<Variant>& out = result.mutableArray().elements();
     const std::vector<Variant>& in = source.elements();
     for (std::size_t i = 0; i < in.size(); ++i) {
         const Variant& element = in[i].deref();
-        if (element.isString())
-            out[i] = convert(element);
-        else if (element.isArray() && nested && v.dimCount() == 1)
-            out[i] = walkStrings(element, convert, nested);
-        else
-            out[i] = element;
+        if (element.isString()) out[i] = convert(element);
+        else if (element.isArray() && nested && v.dimCount() == 1) out[i] = walkStrings(element, convert, nested);
+        else out[i] = element;
     }
     return result;
 }
@@ -142,13 +136,9 @@ Variant walkStrings(const Variant& value, Convert convert, bool nested) {
 
 // ------------------------------------------------------------------ text
 
-std::string LPadStr(std::string_view text, std::initializer_list<int> args) {
-    return padded(text, args, true);
-}
+std::string LPadStr(std::string_view text, std::initializer_list<int> args) { return padded(text, args, true); }
 
-std::string RPadStr(std::string_view text, std::initializer_list<int> args) {
-    return padded(text, args, false);
-}
+std::string RPadStr(std::string_view text, std::initializer_list<int> args) { return padded(text, args, false); }
 
 std::string GetToken(std::string_view text, std::string_view separator, int n) {
     if (n < 1) return {};
@@ -208,8 +198,7 @@ std::string ReplaceStr(std::string_view text, std::string_view oldText, std::str
         std::size_t from = 0;
         for (std::size_t at; (at = result.find(oldText, from)) != std::string::npos;) {
             result.replace(at, oldText.size(), newText);
-            if (once)
-                from = at + newText.size();
+            if (once) from = at + newText.size();
             else  // a new occurrence can only start where it touches the replacement
                 from = at >= oldText.size() ? at - oldText.size() + 1 : 0;
         }
@@ -234,10 +223,9 @@ std::string TrimStr(std::string_view text) {
 
 std::string ButtonCaption(std::string_view buttonName) {
     static constexpr std::pair<std::string_view, std::string_view> kCaptions[] = {
-        {"Yes", "是(&Y)"},       {"No", "否(&N)"},      {"OK", "确定"},
-        {"Cancel", "取消"},      {"Abort", "中断(&A)"}, {"Retry", "重试(&R)"},
-        {"Ignore", "忽略(&I)"},  {"All", "全部(&A)"},   {"NoToAll", "全否(&o)"},
-        {"YesToAll", "全是(&A)"}, {"Help", "帮助(&H)"},
+        {"Yes", "是(&Y)"},       {"No", "否(&N)"},         {"OK", "确定"},         {"Cancel", "取消"},
+        {"Abort", "中断(&A)"},   {"Retry", "重试(&R)"},    {"Ignore", "忽略(&I)"}, {"All", "全部(&A)"},
+        {"NoToAll", "全否(&o)"}, {"YesToAll", "全是(&A)"}, {"Help", "帮助(&H)"},
     };
     for (const auto& [name, caption] : kCaptions)
         if (name == buttonName) return std::string(caption);
@@ -252,12 +240,18 @@ std::string DateToFmtStr(int type, std::string_view separator, double date) {
     std::string sep = separatorChar(separator);
     const char* s = sep.c_str();
     switch (type) {
-    case 1: return format("%.4d%s%.2d%s%.2d", d.year, s, d.month, s, d.day);
-    case 2: return format("%.2d%s%.2d%s%.4d", d.month, s, d.day, s, d.year);
-    case 3: return format("%.2d%s%.2d%s%.4d", d.day, s, d.month, s, d.year);
-    case 4: return format("%.2d%s%.2d%s%.2d", writtenYear(type, d.year), s, d.month, s, d.day);
-    case 5: return format("%.3d%s%.2d%s%.2d", writtenYear(type, d.year), s, d.month, s, d.day);
-    default: return {};
+        case 1:
+            return format("%.4d%s%.2d%s%.2d", d.year, s, d.month, s, d.day);
+        case 2:
+            return format("%.2d%s%.2d%s%.4d", d.month, s, d.day, s, d.year);
+        case 3:
+            return format("%.2d%s%.2d%s%.4d", d.day, s, d.month, s, d.year);
+        case 4:
+            return format("%.2d%s%.2d%s%.2d", writtenYear(type, d.year), s, d.month, s, d.day);
+        case 5:
+            return format("%.3d%s%.2d%s%.2d", writtenYear(type, d.year), s, d.month, s, d.day);
+        default:
+            return {};
     }
 }
 
@@ -275,10 +269,18 @@ double FmtStrToDate(std::string_view text, int type, std::string_view separator)
     if (f[0] <= 0 || f[1] <= 0 || f[2] <= 0 || type <= 0 || type > 5) return 0;
     int year = 0, month = 0, day = 0;
     switch (type) {
-    case 1: year = f[0], month = f[1], day = f[2]; break;
-    case 2: month = f[0], day = f[1], year = f[2]; break;
-    case 3: day = f[0], month = f[1], year = f[2]; break;
-    default: year = f[0] + 1911, month = f[1], day = f[2]; break;
+        case 1:
+            year = f[0], month = f[1], day = f[2];
+            break;
+        case 2:
+            month = f[0], day = f[1], year = f[2];
+            break;
+        case 3:
+            day = f[0], month = f[1], year = f[2];
+            break;
+        default:
+            year = f[0] + 1911, month = f[1], day = f[2];
+            break;
     }
     double first = 0;
     if (!tryEncodeDate(year, month, 1, first)) return 0;
@@ -303,11 +305,18 @@ std::string FmtStrToStr8(std::string_view text, int type, std::string_view separ
     if (f[0] <= 0 || f[1] <= 0 || f[2] <= 0) return "0";
     int year = f[0], month = f[1], day = f[2];
     switch (type) {
-    case 2: year = f[2], month = f[0], day = f[1]; break;
-    case 3: year = f[2], month = f[1], day = f[0]; break;
-    case 4:
-    case 5: year = f[0] + 1911; break;
-    default: break;
+        case 2:
+            year = f[2], month = f[0], day = f[1];
+            break;
+        case 3:
+            year = f[2], month = f[1], day = f[0];
+            break;
+        case 4:
+        case 5:
+            year = f[0] + 1911;
+            break;
+        default:
+            break;
     }
     return IntToZeroStr(4, year) + IntToZeroStr(2, month) + IntToZeroStr(2, day);
 }
@@ -374,9 +383,9 @@ Variant AddTimeStr(std::string_view a, std::string_view b, int sign) {
 
 std::string SecondsToTimeStr(std::int64_t seconds) {
     if (seconds == 0) return "0000:00:00";
-    std::uint64_t magnitude = seconds < 0 ? 0 - static_cast<std::uint64_t>(seconds) : static_cast<std::uint64_t>(seconds);
-    return format("%s%.4llu:%.2llu:%.2llu", seconds < 0 ? "-" : "",
-                  static_cast<unsigned long long>(magnitude / 3600),
+    std::uint64_t magnitude =
+        seconds < 0 ? 0 - static_cast<std::uint64_t>(seconds) : static_cast<std::uint64_t>(seconds);
+    return format("%s%.4llu:%.2llu:%.2llu", seconds < 0 ? "-" : "", static_cast<unsigned long long>(magnitude / 3600),
                   static_cast<unsigned long long>(magnitude / 60 % 60),
                   static_cast<unsigned long long>(magnitude % 60));
 }
@@ -399,8 +408,7 @@ double RoundFloat(int decimals, double value) {
     if (d.digits[static_cast<std::size_t>(keep)] >= '5') {  // half away from zero
         int i = static_cast<int>(digits.size()) - 1;
         for (; i >= 0 && digits[static_cast<std::size_t>(i)] == '9'; --i) digits[static_cast<std::size_t>(i)] = '0';
-        if (i >= 0)
-            ++digits[static_cast<std::size_t>(i)];
+        if (i >= 0) ++digits[static_cast<std::size_t>(i)];
         else {
             digits.insert(digits.begin(), '1');
             ++exponent;
@@ -421,23 +429,15 @@ Variant IIF(bool condition, const Variant& whenTrue, const Variant& whenFalse) {
     return condition ? whenTrue : whenFalse;
 }
 
-bool VarIsNullOrEmpty(const Variant& value) {
-    return value.deref().isNullOrEmpty();
-}
+bool VarIsNullOrEmpty(const Variant& value) { return value.deref().isNullOrEmpty(); }
 
-bool IsLocalHost(std::string_view address) {
-    return address == "127.0.0.1";
-}
+bool IsLocalHost(std::string_view address) { return address == "127.0.0.1"; }
 
 // ------------------------------------------------------------ code pages
 
-std::string WideToCodePage(std::u16string_view text, int codePage) {
-    return utf16ToCodePage(text, codePage);
-}
+std::string WideToCodePage(std::u16string_view text, int codePage) { return utf16ToCodePage(text, codePage); }
 
-std::u16string CodePageToWide(std::string_view bytes, int codePage) {
-    return codePageToUtf16(bytes, codePage);
-}
+std::u16string CodePageToWide(std::string_view bytes, int codePage) { return codePageToUtf16(bytes, codePage); }
 
 Variant VarCodePageToWide(const Variant& value, int codePage) {
     try {

@@ -86,7 +86,8 @@ std::string DecodeSQLSa(std::string_view scrambled) {
         int high = hexDigit(scrambled[2 * p - 2]);
         int low = hexDigit(scrambled[2 * p - 1]);
         if (high < 0 || low < 0) {
-            EConvertError failure("'$" + std::string(scrambled.substr(2 * p - 2, 2)) + "' is not a valid integer value");
+            EConvertError failure("'$" + std::string(scrambled.substr(2 * p - 2, 2)) +
+                                  "' is not a valid integer value");
             LogErrorReport(&failure, EncodeSQLSa("DecodeSQLSa"), "解析 Sa 时发生错误!");
             return std::string(kPasswordErrorMarker);
         }

@@ -17,9 +17,7 @@ namespace {
 
 constexpr const char* kHostCodePageVariable = "TESSARO_UI_CODEPAGE";
 
-bool endsWithSeparator(std::string_view path) {
-    return !path.empty() && (path.back() == '\\' || path.back() == '/');
-}
+bool endsWithSeparator(std::string_view path) { return !path.empty() && (path.back() == '\\' || path.back() == '/'); }
 
 std::string withSeparator(std::string path) {
     if (!endsWithSeparator(path)) path += '\\';
@@ -63,10 +61,8 @@ std::string hostInterfaceCodePage() {
 }
 
 void setHostInterfaceCodePage(std::string_view codePage) {
-    if (codePage.empty())
-        ::unsetenv(kHostCodePageVariable);
-    else
-        ::setenv(kHostCodePageVariable, std::string(codePage).c_str(), 1);
+    if (codePage.empty()) ::unsetenv(kHostCodePageVariable);
+    else ::setenv(kHostCodePageVariable, std::string(codePage).c_str(), 1);
 }
 
 // ------------------------------------------------------------ both profiles
@@ -215,11 +211,10 @@ bool TTessaroIniS::LoadProfile() {
     };
     // The main and the temporary database: the same eight settings, each
     // under its own keys; the password (element 2) is stored scrambled.
-    static const char* const kKeys[2][8] = {
-        {"MainAlias", "MainUserName", "XXXXXX", "MainDBType", "MainDBName", "MainServerName", "MainConnectionTimeOut",
-         "MainCommandTimeOut"},
-        {"TempAlias", "TempUserName", "TempPassword", "TempDBType", "TempDBName", "TempDriverName",
-         "TempConnectionTimeOut", "TempCommandTimeOut"}};
+    static const char* const kKeys[2][8] = {{"MainAlias", "MainUserName", "XXXXXX", "MainDBType", "MainDBName",
+                                             "MainServerName", "MainConnectionTimeOut", "MainCommandTimeOut"},
+                                            {"TempAlias", "TempUserName", "TempPassword", "TempDBType", "TempDBName",
+                                             "TempDriverName", "TempConnectionTimeOut", "TempCommandTimeOut"}};
     static const char* const kDefaults[2][6] = {{"Corvane", "sa", "", "MSSQL", "", ""},
                                                 {"CorvaneTemp", "sa", "", "PARADOX", "", "PostgreSQL"}};
     for (int i = 0; i < 2; ++i) {

@@ -26,10 +26,17 @@ void drawBox(ui::Picture& strip, int offset, const Colours& c, bool withMark) {
         for (int x = 0; x < kBox; ++x) {
             std::uint32_t pixel = 0;  // clear
             switch (kCheckArt[static_cast<std::size_t>(y)][x]) {
-            case '#': pixel = c.frame; break;
-            case 'w': pixel = c.inside; break;
-            case 'k': pixel = withMark ? c.mark : c.inside; break;
-            default: break;
+                case '#':
+                    pixel = c.frame;
+                    break;
+                case 'w':
+                    pixel = c.inside;
+                    break;
+                case 'k':
+                    pixel = withMark ? c.mark : c.inside;
+                    break;
+                default:
+                    break;
             }
             strip.argb[static_cast<std::size_t>(y * strip.width + offset + x)] = pixel;
         }
@@ -54,12 +61,14 @@ ui::Picture DefaultCheckGlyph(ui::CheckState state) {
 }
 
 CORVANE_DEFINE_CLASS(TBitCheckBox, "TBitCheckBox", ui::CheckBox,
-    p.object("CheckedGlyph", &TBitCheckBox::checkedGlyphObject, nullptr)
-        .object("UncheckedGlyph", &TBitCheckBox::uncheckedGlyphObject, nullptr)
-        .object("GrayedGlyph", &TBitCheckBox::grayedGlyphObject, nullptr)
-        .integer("CheckedNumGlyphs", &TBitCheckBox::checkedNumGlyphs, &TBitCheckBox::setCheckedNumGlyphs)
-        .integer("UncheckedNumGlyphs", &TBitCheckBox::uncheckedNumGlyphs, &TBitCheckBox::setUncheckedNumGlyphs)
-        .integer("GrayedNumGlyphs", &TBitCheckBox::grayedNumGlyphs, &TBitCheckBox::setGrayedNumGlyphs))
+                     p.object("CheckedGlyph", &TBitCheckBox::checkedGlyphObject, nullptr)
+                         .object("UncheckedGlyph", &TBitCheckBox::uncheckedGlyphObject, nullptr)
+                         .object("GrayedGlyph", &TBitCheckBox::grayedGlyphObject, nullptr)
+                         .integer("CheckedNumGlyphs", &TBitCheckBox::checkedNumGlyphs,
+                                  &TBitCheckBox::setCheckedNumGlyphs)
+                         .integer("UncheckedNumGlyphs", &TBitCheckBox::uncheckedNumGlyphs,
+                                  &TBitCheckBox::setUncheckedNumGlyphs)
+                         .integer("GrayedNumGlyphs", &TBitCheckBox::grayedNumGlyphs, &TBitCheckBox::setGrayedNumGlyphs))
 
 TBitCheckBox::TBitCheckBox() {
     setBounds(0, 0, 97, 17);
@@ -70,9 +79,12 @@ TBitCheckBox::TBitCheckBox() {
 
 ui::Bitmap& TBitCheckBox::glyphOf(ui::CheckState state) const {
     switch (state) {
-    case ui::CheckState::cbChecked: return checked_;
-    case ui::CheckState::cbGrayed: return grayed_;
-    case ui::CheckState::cbUnchecked: break;
+        case ui::CheckState::cbChecked:
+            return checked_;
+        case ui::CheckState::cbGrayed:
+            return grayed_;
+        case ui::CheckState::cbUnchecked:
+            break;
     }
     return unchecked_;
 }
@@ -137,7 +149,8 @@ bool TBitCheckBox::paintGlyphs(ui::CheckBoxPaint& out) const {
                              glyphWidth, strip.height()};
     const int textLeft = boxLeft ? glyphWidth + 4 : 1;
     const int textHeight = ui::textHeight(font());
-    out.captionRect = ui::Rect{textLeft, (clientHeight() - textHeight) / 2, ui::textWidth(caption(), font()), textHeight};
+    out.captionRect =
+        ui::Rect{textLeft, (clientHeight() - textHeight) / 2, ui::textWidth(caption(), font()), textHeight};
     out.embossed = !isEffectivelyEnabled();
     out.focusRect = focused();
     return true;

@@ -12,19 +12,24 @@ constexpr int kWingDingsBox = 0xA8, kWingDingsCheckedBox = 0xFE, kWingDingsUp = 
 
 CheckMark CheckMarkOf(int checkStyle, bool checked) {
     switch (checkStyle) {
-    case 1: return checked ? CheckMark{kWingDingsCheckedBox, ui::clRed} : CheckMark{kWingDingsBox, ui::clBlack};
-    case 2: return checked ? CheckMark{kWingDingsBox, ui::clBlack} : CheckMark{kWingDingsCheckedBox, ui::clRed};
-    case 3: return checked ? CheckMark{kWingDingsUp, ui::clRed} : CheckMark{kWingDingsDown, ui::clBlack};
-    case 4: return checked ? CheckMark{kWingDingsDown, ui::clBlack} : CheckMark{kWingDingsUp, ui::clRed};
-    default: return CheckMark{};
+        case 1:
+            return checked ? CheckMark{kWingDingsCheckedBox, ui::clRed} : CheckMark{kWingDingsBox, ui::clBlack};
+        case 2:
+            return checked ? CheckMark{kWingDingsBox, ui::clBlack} : CheckMark{kWingDingsCheckedBox, ui::clRed};
+        case 3:
+            return checked ? CheckMark{kWingDingsUp, ui::clRed} : CheckMark{kWingDingsDown, ui::clBlack};
+        case 4:
+            return checked ? CheckMark{kWingDingsDown, ui::clBlack} : CheckMark{kWingDingsUp, ui::clRed};
+        default:
+            return CheckMark{};
     }
 }
 
 CORVANE_DEFINE_CLASS(TFCheckListBox, "TFCheckListBox", ui::ListBox,
-    p.integer("BarColor", &TFCheckListBox::barColor, &TFCheckListBox::setBarColor)
-        .integer("BoxSize", &TFCheckListBox::boxSize, &TFCheckListBox::setBoxSize)
-        .integer("CheckStyle", &TFCheckListBox::checkStyle, &TFCheckListBox::setCheckStyle)
-        .event("OnCheck", &TFCheckListBox::OnCheck))
+                     p.integer("BarColor", &TFCheckListBox::barColor, &TFCheckListBox::setBarColor)
+                         .integer("BoxSize", &TFCheckListBox::boxSize, &TFCheckListBox::setBoxSize)
+                         .integer("CheckStyle", &TFCheckListBox::checkStyle, &TFCheckListBox::setCheckStyle)
+                         .event("OnCheck", &TFCheckListBox::OnCheck))
 
 TFCheckListBox::TFCheckListBox() {
     setStyle(ui::ListBoxStyle::lbOwnerDrawFixed);
@@ -70,7 +75,8 @@ void TFCheckListBox::setCheckStyle(int style) {
 }
 
 TCheck& TFCheckListBox::check(int index) const {
-    if (index < 0 || index >= count()) throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < 0 || index >= count())
+        throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
     if (checks_.size() < items().size()) checks_.resize(items().size());
     auto& slot = checks_[static_cast<std::size_t>(index)];
     if (!slot) slot = std::make_unique<TCheck>();

@@ -7,11 +7,12 @@
 namespace corvane {
 
 CORVANE_DEFINE_CLASS(TDBLabel, "TDBLabel", ui::Label,
-    p.object("FocusControl", &TDBLabel::focusControlObject, &TDBLabel::setFocusControlObject)
-        .boolean("AutoAlign", &TDBLabel::autoAlign, &TDBLabel::setAutoAlign)
-        .boolean("AutoCaption", &TDBLabel::autoCaption, &TDBLabel::setAutoCaption)
-        .integer("Gap", &TDBLabel::gap, &TDBLabel::setGap)
-        .enumeration("Pos", {"psTop", "psLeft", "psRight", "psBottom"}, &TDBLabel::pos, &TDBLabel::setPos))
+                     p.object("FocusControl", &TDBLabel::focusControlObject, &TDBLabel::setFocusControlObject)
+                         .boolean("AutoAlign", &TDBLabel::autoAlign, &TDBLabel::setAutoAlign)
+                         .boolean("AutoCaption", &TDBLabel::autoCaption, &TDBLabel::setAutoCaption)
+                         .integer("Gap", &TDBLabel::gap, &TDBLabel::setGap)
+                         .enumeration("Pos", {"psTop", "psLeft", "psRight", "psBottom"}, &TDBLabel::pos,
+                                      &TDBLabel::setPos))
 
 TDBLabel::TDBLabel() {
     setAutoSize(true);
@@ -65,8 +66,7 @@ void TDBLabel::takeCaption() {
     if (!autoCaption_ || !c || c->propKind("DataField") != ui::TypeKind::String) return;
     ui::Component* source = c->objectProp("DataSource");
     DataSet* ds = source && source->isA("TDataSource") ? static_cast<DataSource*>(source)->dataSet() : nullptr;
-    if (Field* field = ds ? ds->findField(c->prop("DataField").toString()) : nullptr)
-        setCaption(field->displayLabel());
+    if (Field* field = ds ? ds->findField(c->prop("DataField").toString()) : nullptr) setCaption(field->displayLabel());
 }
 
 void TDBLabel::align() {
@@ -75,10 +75,18 @@ void TDBLabel::align() {
     const int h = height(), w = width();
     auto besideTop = [&] { return h == c->height() ? c->top() : std::max(0, c->top() + (c->height() - h) / 2); };
     switch (pos_) {
-    case TPos::psTop: setBounds(c->left(), std::max(0, c->top() - h - gap_), w, h); break;
-    case TPos::psBottom: setBounds(c->left(), std::max(0, c->top() + c->height() + gap_), w, h); break;
-    case TPos::psLeft: setBounds(c->left() - w - gap_, besideTop(), w, h); break;
-    case TPos::psRight: setBounds(std::max(0, c->left() + c->width() + gap_), besideTop(), w, h); break;
+        case TPos::psTop:
+            setBounds(c->left(), std::max(0, c->top() - h - gap_), w, h);
+            break;
+        case TPos::psBottom:
+            setBounds(c->left(), std::max(0, c->top() + c->height() + gap_), w, h);
+            break;
+        case TPos::psLeft:
+            setBounds(c->left() - w - gap_, besideTop(), w, h);
+            break;
+        case TPos::psRight:
+            setBounds(std::max(0, c->left() + c->width() + gap_), besideTop(), w, h);
+            break;
     }
 }
 

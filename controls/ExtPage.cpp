@@ -6,7 +6,8 @@
 
 namespace corvane {
 
-CORVANE_DEFINE_CLASS(ExtPageControl, "TExtPageControl", ui::PageControl, p.event("OnDrawTab", &ExtPageControl::OnDrawTab))
+CORVANE_DEFINE_CLASS(ExtPageControl, "TExtPageControl", ui::PageControl,
+                     p.event("OnDrawTab", &ExtPageControl::OnDrawTab))
 
 ExtPageControl::ExtPageControl() { setOwnerDraw(true); }
 

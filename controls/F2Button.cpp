@@ -16,9 +16,9 @@ void RequestLookup(ui::Control& control) {
 }
 
 CORVANE_DEFINE_CLASS(TF2Button, "TF2Button", TGSpeedButton,
-    p.object("F2Control", &TF2Button::f2ControlObject, &TF2Button::setF2ControlObject)
-        .boolean("AutoAlign", &TF2Button::autoAlign, &TF2Button::setAutoAlign)
-        .integer("Gap", &TF2Button::gap, &TF2Button::setGap))
+                     p.object("F2Control", &TF2Button::f2ControlObject, &TF2Button::setF2ControlObject)
+                         .boolean("AutoAlign", &TF2Button::autoAlign, &TF2Button::setAutoAlign)
+                         .integer("Gap", &TF2Button::gap, &TF2Button::setGap))
 
 TF2Button::TF2Button() {
     setFlat(true);

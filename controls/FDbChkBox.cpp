@@ -3,12 +3,12 @@
 namespace corvane {
 
 CORVANE_DEFINE_CLASS(TFDbCheckBox, "TFDbCheckBox", TBitCheckBox,
-    p.object("DataSource", &TFDbCheckBox::dataSource, &TFDbCheckBox::setDataSource)
-        .str("DataField", &TFDbCheckBox::dataField, &TFDbCheckBox::setDataField)
-        .boolean("ReadOnly", &TFDbCheckBox::readOnly, &TFDbCheckBox::setReadOnly)
-        .str("ValueChecked", &TFDbCheckBox::valueChecked, &TFDbCheckBox::setValueChecked)
-        .str("ValueUnchecked", &TFDbCheckBox::valueUnchecked, &TFDbCheckBox::setValueUnchecked)
-        .boolean("AutoCaption", &TFDbCheckBox::autoCaption, &TFDbCheckBox::setAutoCaption))
+                     p.object("DataSource", &TFDbCheckBox::dataSource, &TFDbCheckBox::setDataSource)
+                         .str("DataField", &TFDbCheckBox::dataField, &TFDbCheckBox::setDataField)
+                         .boolean("ReadOnly", &TFDbCheckBox::readOnly, &TFDbCheckBox::setReadOnly)
+                         .str("ValueChecked", &TFDbCheckBox::valueChecked, &TFDbCheckBox::setValueChecked)
+                         .str("ValueUnchecked", &TFDbCheckBox::valueUnchecked, &TFDbCheckBox::setValueUnchecked)
+                         .boolean("AutoCaption", &TFDbCheckBox::autoCaption, &TFDbCheckBox::setAutoCaption))
 
 void TFDbCheckBox::setValueChecked(const std::string& v) {
     valueChecked_ = v;

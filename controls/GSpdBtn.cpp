@@ -10,8 +10,8 @@
 namespace corvane {
 
 CORVANE_DEFINE_CLASS(TGSpeedButton, "TGSpeedButton", ui::SpeedButton,
-    p.integer("GlyphIndex", &TGSpeedButton::glyphIndex, &TGSpeedButton::setGlyphIndex)
-        .integer("HintIndex", &TGSpeedButton::hintIndex, &TGSpeedButton::setHintIndex))
+                     p.integer("GlyphIndex", &TGSpeedButton::glyphIndex, &TGSpeedButton::setGlyphIndex)
+                         .integer("HintIndex", &TGSpeedButton::hintIndex, &TGSpeedButton::setHintIndex))
 
 void TGSpeedButton::setGlyphIndex(int index) {
     if (index == glyphIndex_) return;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/core/AsciiText.h"
 #include "platform/component/ClassInfo.h"
+#include "platform/core/AsciiText.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 
@@ -16,7 +16,8 @@ const PropInfo* propOf(const Component* object, std::string_view name) {
 }
 
 bool isOrdinal(TypeKind kind) {
-    return kind == TypeKind::Integer || kind == TypeKind::Char || kind == TypeKind::Enumeration || kind == TypeKind::Set;
+    return kind == TypeKind::Integer || kind == TypeKind::Char || kind == TypeKind::Enumeration ||
+           kind == TypeKind::Set;
 }
 
 std::vector<std::string> splitAt(const std::string& list, char separator) {
@@ -35,7 +36,9 @@ template <class Fn>
 void forBoundComponents(Component* owner, const std::string& field, Fn&& fn) {
     for (int i = 0; i < owner->componentCount(); ++i) {
         Component* c = owner->component(i);
-        if (c->propKind("DataField") == TypeKind::String && equalsIgnoringAsciiCase(c->prop("DataField").toString(), field)) fn(*c);
+        if (c->propKind("DataField") == TypeKind::String &&
+            equalsIgnoringAsciiCase(c->prop("DataField").toString(), field))
+            fn(*c);
     }
 }
 
@@ -88,8 +91,8 @@ int GetPropKindByName(const Component* object, std::string_view name) {
 }
 
 const std::vector<std::string>& dataSetEventNames() {
-    static const std::vector<std::string> names{"AfterEdit",  "AfterInsert",  "AfterOpen",  "AfterPost",
-                                                "BeforeEdit", "BeforeInsert", "BeforeOpen", "BeforePost",
+    static const std::vector<std::string> names{"AfterEdit",    "AfterInsert",  "AfterOpen",  "AfterPost",
+                                                "BeforeEdit",   "BeforeInsert", "BeforeOpen", "BeforePost",
                                                 "BeforeScroll", "AfterScroll"};
     return names;
 }

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/component/Component.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
-#include "platform/component/Component.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Grids.h"
 

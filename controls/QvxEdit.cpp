@@ -19,10 +19,17 @@ void publishLabel(Publisher<C>& p) {
 // A sub-control follows its control's parent, visibility and enabled state.
 void follow(ui::Control& attached, const ui::Control& control, ui::ControlChange change) {
     switch (change) {
-    case ui::ControlChange::Parent: attached.setParent(control.parent()); break;
-    case ui::ControlChange::Visible: attached.setVisible(control.visible()); break;
-    case ui::ControlChange::Enabled: attached.setEnabled(control.enabled()); break;
-    default: break;
+        case ui::ControlChange::Parent:
+            attached.setParent(control.parent());
+            break;
+        case ui::ControlChange::Visible:
+            attached.setVisible(control.visible());
+            break;
+        case ui::ControlChange::Enabled:
+            attached.setEnabled(control.enabled());
+            break;
+        default:
+            break;
     }
 }
 
@@ -91,10 +98,18 @@ void TLabeledControl<Base>::placeLabel() {
     const int w = label->width(), h = label->height();
     const int middle = this->top() + (this->height() - h) / 2;
     switch (position_) {
-    case TLabelPosition::lpAbove: label->setBounds(this->left(), this->top() - h - spacing_, w, h); break;
-    case TLabelPosition::lpBelow: label->setBounds(this->left(), this->top() + this->height() + spacing_, w, h); break;
-    case TLabelPosition::lpLeft: label->setBounds(this->left() - w - spacing_, middle, w, h); break;
-    case TLabelPosition::lpRight: label->setBounds(this->left() + this->width() + spacing_, middle, w, h); break;
+        case TLabelPosition::lpAbove:
+            label->setBounds(this->left(), this->top() - h - spacing_, w, h);
+            break;
+        case TLabelPosition::lpBelow:
+            label->setBounds(this->left(), this->top() + this->height() + spacing_, w, h);
+            break;
+        case TLabelPosition::lpLeft:
+            label->setBounds(this->left() - w - spacing_, middle, w, h);
+            break;
+        case TLabelPosition::lpRight:
+            label->setBounds(this->left() + this->width() + spacing_, middle, w, h);
+            break;
     }
 }
 
@@ -105,11 +120,11 @@ template class TLabeledControl<ui::ComboBox>;
 CORVANE_DEFINE_CLASS(TQvDBEdit, "TQvDBEdit", ui::DBEdit, publishLabel(p))
 
 CORVANE_DEFINE_CLASS(TQvBtnDBEdit, "TQvBtnDBEdit", TQvDBEdit,
-    p.integer("ButtonSpacing", &TQvBtnDBEdit::buttonSpacing, &TQvBtnDBEdit::setButtonSpacing)
-        .integer("GlyphIndex", &TQvBtnDBEdit::glyphIndex, &TQvBtnDBEdit::setGlyphIndex)
-        .str("ButtonHint", &TQvBtnDBEdit::buttonHint, &TQvBtnDBEdit::setButtonHint)
-        .object("F2Button", &TQvBtnDBEdit::buttonObject, nullptr)
-        .event("OnDialog", &TQvBtnDBEdit::OnDialog))
+                     p.integer("ButtonSpacing", &TQvBtnDBEdit::buttonSpacing, &TQvBtnDBEdit::setButtonSpacing)
+                         .integer("GlyphIndex", &TQvBtnDBEdit::glyphIndex, &TQvBtnDBEdit::setGlyphIndex)
+                         .str("ButtonHint", &TQvBtnDBEdit::buttonHint, &TQvBtnDBEdit::setButtonHint)
+                         .object("F2Button", &TQvBtnDBEdit::buttonObject, nullptr)
+                         .event("OnDialog", &TQvBtnDBEdit::OnDialog))
 
 TQvBtnDBEdit::TQvBtnDBEdit() {
     TGSpeedButton& button = create<TGSpeedButton>();

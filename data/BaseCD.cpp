@@ -80,9 +80,7 @@ std::string utf8OfXml(const Variant& answer) {
 
 }  // namespace
 
-const char* currencyDigitTypeName(int type) {
-    return type >= 0 && type < 4 ? kDigitTypeNames[type] : "";
-}
+const char* currencyDigitTypeName(int type) { return type >= 0 && type < 4 ? kDigitTypeNames[type] : ""; }
 
 CORVANE_DEFINE_CLASS(TdmBase, "TdmBase", TdmRadical, (void)p)
 
@@ -215,7 +213,8 @@ void TdmBase::cdsMainNewRecord(DataSet& dataSet) {
 // ------------------------------------------------------------ digit classes
 
 void TdmBase::SetDigitFields(int digits, std::string_view spec) {
-    auto at = std::find_if(digitClasses_.begin(), digitClasses_.end(), [digits](const auto& c) { return c.first == digits; });
+    auto at =
+        std::find_if(digitClasses_.begin(), digitClasses_.end(), [digits](const auto& c) { return c.first == digits; });
     if (at == digitClasses_.end()) {
         digitClasses_.emplace_back(digits, DigitClass{std::string(spec), 0});
     } else if (at->second.spec != spec) {
@@ -290,11 +289,12 @@ int TdmBase::GetCurrencyDigits(std::string_view currencyCode, int digitType) {
     if (cached == currencyCache_.end()) {
         Variant rows;
         try {
-            Brokers->CallService("SimpleSql",
-                                 Variant::arrayOf({"select top 1 MF001,MF003,MF004,MF005,MF006 from $$CMSMF CMSMF where MF001=" +
-                                                       QuotedStr(code),
-                                                   "MF001,MF003,MF004,MF005,MF006", Brokers->CompanyDb, "N"}),
-                                 rows);
+            Brokers->CallService(
+                "SimpleSql",
+                Variant::arrayOf(
+                    {"select top 1 MF001,MF003,MF004,MF005,MF006 from $$CMSMF CMSMF where MF001=" + QuotedStr(code),
+                     "MF001,MF003,MF004,MF005,MF006", Brokers->CompanyDb, "N"}),
+                rows);
         } catch (const std::exception& error) {
             WriteAlertLog(kLogSource, "the digits of currency " + code + " are not known: " + error.what());
             return -1;
@@ -310,7 +310,8 @@ int TdmBase::GetCurrencyDigits(std::string_view currencyCode, int digitType) {
                 currencyCache_[setting.code] = setting;
             }
         cached = currencyCache_.find(code);
-        if (cached == currencyCache_.end()) cached = currencyCache_.emplace(code, TCurrencySetting{code, {0, 0, 0, 0}}).first;
+        if (cached == currencyCache_.end())
+            cached = currencyCache_.emplace(code, TCurrencySetting{code, {0, 0, 0, 0}}).first;
     }
     return cached->second.digits[digitType];
 }
@@ -341,9 +342,9 @@ void TdmBase::LoadNumberFieldSettings() {
     if (!Brokers) return;
     try {
         Variant answer;
-        Brokers->CallService("GetUserDefine",
-                             Variant::arrayOf({Brokers->CompanyId, Brokers->UserId, Brokers->ProgramId, "NumberFieldsSetting"}),
-                             answer);
+        Brokers->CallService(
+            "GetUserDefine",
+            Variant::arrayOf({Brokers->CompanyId, Brokers->UserId, Brokers->ProgramId, "NumberFieldsSetting"}), answer);
         std::string xml = utf8OfXml(answer);
         if (TrimStr(xml).empty()) return;
         pugi::xml_document document;

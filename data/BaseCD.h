@@ -114,8 +114,7 @@ private:
     Field* findModuleField(std::string_view componentName) const;
     ClientDataSet* findDataSet(std::string_view name) const;
     std::string limitCondition(std::string_view prefix, const std::string& keyList) const;
-    bool readLimitAnswer(DataSet& dataSet, const Variant& answer, const std::string& keyList,
-                         std::string& refusedKeys);
+    bool readLimitAnswer(DataSet& dataSet, const Variant& answer, const std::string& keyList, std::string& refusedKeys);
 
     std::vector<std::pair<int, DigitClass>> digitClasses_;  // in the order registered
     std::string systemQuantityDigitsText_;

@@ -13,7 +13,7 @@
 namespace corvane {
 class DataSet;
 class Field;
-}
+}  // namespace corvane
 
 namespace corvane::data {
 

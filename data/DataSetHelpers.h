@@ -14,7 +14,7 @@ class ClientDataSet;
 class DataSet;
 class DataSource;
 class Field;
-}
+}  // namespace corvane
 
 namespace corvane::data {
 

@@ -158,11 +158,14 @@ std::string yearMonthShown(const DateFormat& format, std::string_view stored) {
     std::string month(stored.substr(4));
     const std::string& sep = format.separator;
     switch (format.type) {
-    case 2:
-    case 3: return month + sep + std::string(stored.substr(0, 4));
-    case 4:
-    case 5: return eraShown(format, year) + sep + month;
-    default: return std::string(stored.substr(0, 4)) + sep + month;
+        case 2:
+        case 3:
+            return month + sep + std::string(stored.substr(0, 4));
+        case 4:
+        case 5:
+            return eraShown(format, year) + sep + month;
+        default:
+            return std::string(stored.substr(0, 4)) + sep + month;
     }
 }
 

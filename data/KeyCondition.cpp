@@ -24,9 +24,12 @@ std::string storedDateText(FieldType type, double days) {
     std::string date = IntToZeroStr(4, d.year) + IntToZeroStr(2, d.month) + IntToZeroStr(2, d.day);
     std::string time = IntToZeroStr(2, t.hour) + ":" + IntToZeroStr(2, t.minute) + ":" + IntToZeroStr(2, t.second);
     switch (type) {
-    case FieldType::Date: return date;
-    case FieldType::Time: return time;
-    default: return date + " " + time;
+        case FieldType::Date:
+            return date;
+        case FieldType::Time:
+            return time;
+        default:
+            return date + " " + time;
     }
 }
 
@@ -47,16 +50,20 @@ std::string withoutTable(const std::string& name) {
 std::string sqlLiteralOf(const Field& field) {
     if (field.isNull()) return "NULL";
     switch (field.dataType()) {
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::LargeInt: return std::to_string(field.asInteger());
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::BCD: return invariantNumber(field.asFloat());
-    case FieldType::Date:
-    case FieldType::Time:
-    case FieldType::DateTime: return QuotedStr(storedDateText(field.dataType(), field.value().toDouble()));
-    default: return QuotedStr(field.asString());
+        case FieldType::SmallInt:
+        case FieldType::Integer:
+        case FieldType::LargeInt:
+            return std::to_string(field.asInteger());
+        case FieldType::Float:
+        case FieldType::Currency:
+        case FieldType::BCD:
+            return invariantNumber(field.asFloat());
+        case FieldType::Date:
+        case FieldType::Time:
+        case FieldType::DateTime:
+            return QuotedStr(storedDateText(field.dataType(), field.value().toDouble()));
+        default:
+            return QuotedStr(field.asString());
     }
 }
 

@@ -33,16 +33,16 @@ struct AuditLabel {
     const char* label;
 };
 constexpr AuditLabel kAuditLabels[] = {
-    {"COMPANY", "sCompany", "公司编号"},  {"CREATOR", "sCreator", "录入者"},
-    {"USR_GROUP", "sGroup", "组编号"},    {"CREATE_DATE", "sCreateDate", "录入日期"},
-    {"MODIFIER", "sModifier", "更改者"},  {"MODI_DATE", "sModiDate", "更改日期"},
+    {"COMPANY", "sCompany", "公司编号"}, {"CREATOR", "sCreator", "录入者"},
+    {"USR_GROUP", "sGroup", "组编号"},   {"CREATE_DATE", "sCreateDate", "录入日期"},
+    {"MODIFIER", "sModifier", "更改者"}, {"MODI_DATE", "sModiDate", "更改日期"},
     {"FLAG", "sFlag", "标识"},
 };
 
 // The data-set events held off while change counters are resolved.
 const std::vector<std::string>& resolveEvents() {
-    static const std::vector<std::string> names{"AfterEdit",   "AfterInsert", "AfterOpen",    "AfterPost",
-                                                "BeforeEdit",  "BeforeInsert", "BeforeOpen",  "BeforePost",
+    static const std::vector<std::string> names{"AfterEdit",    "AfterInsert",  "AfterOpen",  "AfterPost",
+                                                "BeforeEdit",   "BeforeInsert", "BeforeOpen", "BeforePost",
                                                 "BeforeScroll", "AfterScroll"};
     return names;
 }
@@ -149,8 +149,8 @@ void TdmRadical::failWith(std::string_view type, std::string_view code, const st
     if (Brokers) {
         Brokers->ShowMsg(type, code, 2, true, 936, args);
     } else {
-        WriteAlertLog(kConnectLogSource, "message " + std::string(type) + " " + std::string(code) +
-                                             " without a broker to show it");
+        WriteAlertLog(kConnectLogSource,
+                      "message " + std::string(type) + " " + std::string(code) + " without a broker to show it");
     }
     throw EAbort();
 }
@@ -197,8 +197,8 @@ bool TdmRadical::ConnectServer() {
     LoginStatus = server.connect(login);
     if (LoginStatus != 0) {
         // A refused login opens nothing and grants nothing.
-        WriteAlertLog(kConnectLogSource, "the application server refused the login of " + Brokers->UserId +
-                                             " to " + Brokers->ProgramId + " (" + std::to_string(LoginStatus) + ")");
+        WriteAlertLog(kConnectLogSource, "the application server refused the login of " + Brokers->UserId + " to " +
+                                             Brokers->ProgramId + " (" + std::to_string(LoginStatus) + ")");
         return false;
     }
     Brokers->ServerData.setText(server.svrData());
@@ -217,8 +217,7 @@ bool TdmRadical::ConnectLookupServer() {
         if (!scLookUpData.connected()) {
             if (IsLocalHost(scLookUpData.address()))
                 scLookUpData.setServerObject(com::createOleObject(host::kLookupServerProgId));
-            else
-                scLookUpData.open();
+            else scLookUpData.open();
         }
         return true;
     } catch (const std::exception& error) {
@@ -250,8 +249,8 @@ void TdmRadical::FetchServerDate() {
     try {
         ServerDate = host::AppServer(AppServer).today();
     } catch (const std::exception& error) {
-        WriteAlertLog(kConnectLogSource, std::string("the server's date is not known, the local date is used: ") +
-                                             error.what());
+        WriteAlertLog(kConnectLogSource,
+                      std::string("the server's date is not known, the local date is used: ") + error.what());
         ServerDate = localDateText();
     }
 }
@@ -338,12 +337,17 @@ void TdmRadical::InitNewRecordFields(DataSet& dataSet) {
         if (field->fieldKind() != FieldKind::Data || !field->isNull()) continue;
         const char* text = nullptr;
         switch (field->dataType()) {
-        case FieldType::String:
-        case FieldType::Memo: text = ""; break;
-        case FieldType::SmallInt:
-        case FieldType::Integer:
-        case FieldType::Float: text = "0"; break;
-        default: break;
+            case FieldType::String:
+            case FieldType::Memo:
+                text = "";
+                break;
+            case FieldType::SmallInt:
+            case FieldType::Integer:
+            case FieldType::Float:
+                text = "0";
+                break;
+            default:
+                break;
         }
         if (!text) continue;
         MethodRef validate = field->OnValidate.ref();
@@ -370,9 +374,12 @@ void TdmRadical::SetAuditFieldLabels(DataSet& dataSet) {
     for (const AuditLabel& audit : kAuditLabels) {
         Field* field = dataSet.findField(audit.field);
         if (!field) continue;
-        field->setDisplayLabel(lang::GetLangMsg(lang::TDesignType::dtClient, "TdmRadical", audit.key, toUI(audit.label)));
+        field->setDisplayLabel(
+            lang::GetLangMsg(lang::TDesignType::dtClient, "TdmRadical", audit.key, toUI(audit.label)));
         if (std::string_view(audit.field) == "CREATE_DATE" || std::string_view(audit.field) == "MODI_DATE")
-            field->OnGetText = [this](Field& f, std::string& text, bool display) { DateTimeFieldGetText(f, text, display); };
+            field->OnGetText = [this](Field& f, std::string& text, bool display) {
+                DateTimeFieldGetText(f, text, display);
+            };
     }
 }
 
@@ -396,14 +403,15 @@ std::string TdmRadical::BuildKeyCondition(const DataSet& dataSet, std::string_vi
 
 std::string TdmRadical::NumberFieldDisplayFormat(int decimals) {
     if (decimals == 0) numberDisplayFormat_ = "#,##0.#######";
-    else if (decimals > 0) numberDisplayFormat_ = "#,##0." + std::string(static_cast<std::size_t>(std::min(decimals, 11)), '0');
+    else if (decimals > 0)
+        numberDisplayFormat_ = "#,##0." + std::string(static_cast<std::size_t>(std::min(decimals, 11)), '0');
     return numberDisplayFormat_;
 }
 
 // ------------------------------------------------------- lookup validation
 
-bool TdmRadical::CheckNotExists(Field& field, std::string_view table, std::string_view kind,
-                                std::string_view fields, std::string_view checkCode) {
+bool TdmRadical::CheckNotExists(Field& field, std::string_view table, std::string_view kind, std::string_view fields,
+                                std::string_view checkCode) {
     if (!field.dataSet().isEditing() || field.asString().empty()) return true;
     std::vector<Variant> params;
     std::vector<std::string> names = fields.empty() ? std::vector<std::string>{field.fieldName()} : commaList(fields);
@@ -424,8 +432,7 @@ bool TdmRadical::CheckExists(Field& field, std::string_view table, std::string_v
     Variant effective = given;
     if (given.isNullOrEmpty() || (given.isString() && TrimStr(given.toString()).empty()))
         effective = Variant::arrayOf({text});
-    else if (!given.isArray())
-        effective = Variant::arrayOf({given});
+    else if (!given.isArray()) effective = Variant::arrayOf({given});
     if (Brokers && Brokers->CheckValue(table, checkCode, result, effective)) return true;
     if (kind == "E") failWith("E", "000001", {field.displayLabel()});
     if (kind == "W" && Brokers) Brokers->ShowMsg("W", "000004", 2, true, 936, {field.displayLabel()});
@@ -497,9 +504,7 @@ void TdmRadical::DayFieldValidate(Field& sender) {
     if (validating(sender) && !dayValid(sender.asString())) failWith("E", "000005");
 }
 
-void TdmRadical::MonthFieldSetText(Field& sender, const std::string& text) {
-    sender.setAsString(twoDigitStored(text));
-}
+void TdmRadical::MonthFieldSetText(Field& sender, const std::string& text) { sender.setAsString(twoDigitStored(text)); }
 
 void TdmRadical::MonthFieldValidate(Field& sender) {
     if (validating(sender) && !monthValid(sender.asString())) failWith("E", "100002");
@@ -528,8 +533,9 @@ std::string dateShown(const Field& field, Parse parse, Format format) {
 }  // namespace
 
 void TdmRadical::DateFieldGetText(Field& sender, std::string& text, bool) {
-    text = dateShown(sender, [](const std::string& t) { return Str8ToDate(t); },
-                     [this](double d) { return DateToFmtStr(DateFormatType, DateSeparator, d); });
+    text = dateShown(
+        sender, [](const std::string& t) { return Str8ToDate(t); },
+        [this](double d) { return DateToFmtStr(DateFormatType, DateSeparator, d); });
 }
 
 void TdmRadical::DateFieldValidate(Field& sender) {
@@ -565,9 +571,12 @@ void TdmRadical::YMFieldGetText(Field& sender, std::string& text, bool) {
 void TdmRadical::YMFieldValidate(Field& sender) {
     if (!validating(sender)) return;
     switch (yearMonthCheck(sender.asString())) {
-    case YearMonthCheck::badYear: failWith("E", "200820");
-    case YearMonthCheck::badMonth: failWith("E", "100002");
-    case YearMonthCheck::ok: break;
+        case YearMonthCheck::badYear:
+            failWith("E", "200820");
+        case YearMonthCheck::badMonth:
+            failWith("E", "100002");
+        case YearMonthCheck::ok:
+            break;
     }
 }
 
@@ -579,9 +588,7 @@ void TdmRadical::YearFieldGetText(Field& sender, std::string& text, bool) {
     text = yearShown(dateFormat(), sender.asString());
 }
 
-void TdmRadical::PercentFieldSetText(Field& sender, const std::string& text) {
-    sender.setAsFloat(percentStored(text));
-}
+void TdmRadical::PercentFieldSetText(Field& sender, const std::string& text) { sender.setAsFloat(percentStored(text)); }
 
 void TdmRadical::PercentFieldGetText(Field& sender, std::string& text, bool) {
     text = sender.isNull() ? std::string() : percentShown(numberOf(sender));
@@ -608,7 +615,8 @@ double auditDateTime(const std::string& text) {
 }  // namespace
 
 void TdmRadical::DateTimeFieldGetText(Field& sender, std::string& text, bool) {
-    text = dateShown(sender, auditDateTime, [this](double d) { return DateTimeToFmtStr(DateFormatType, DateSeparator, d); });
+    text = dateShown(sender, auditDateTime,
+                     [this](double d) { return DateTimeToFmtStr(DateFormatType, DateSeparator, d); });
 }
 
 void TdmRadical::DOGetText(Field& sender, std::string& text, bool) { text = toUI(sender.asString()); }
@@ -663,8 +671,8 @@ void TdmRadical::BarCodeFieldSetText(Field& field, const std::string& text, cons
     typedCodeSetText(field, text, "SYS053", table, kind, paramsOrTyped(params, fromUI(text)), false);
 }
 
-void TdmRadical::CostFieldSetText(Field& field, const std::string& text, const Variant& params,
-                                  std::string_view kind, std::string_view table) {
+void TdmRadical::CostFieldSetText(Field& field, const std::string& text, const Variant& params, std::string_view kind,
+                                  std::string_view table) {
     typedCodeSetText(field, text, "SYS056", table, kind, paramsOrTyped(params, fromUI(text)), true);
 }
 
@@ -684,16 +692,25 @@ MethodRef TdmRadical::FieldHandler(std::string_view name) {
     using GetText = void (TdmRadical::*)(Field&, std::string&, bool);
     using Validate = void (TdmRadical::*)(Field&);
     static const std::pair<const char*, SetText> setTexts[] = {
-        {"TimeFieldSetText", &TdmRadical::TimeFieldSetText},   {"DayFieldSetText", &TdmRadical::DayFieldSetText},
-        {"MonthFieldSetText", &TdmRadical::MonthFieldSetText}, {"DateFieldSetText", &TdmRadical::DateFieldSetText},
-        {"MDFieldSetText", &TdmRadical::MDFieldSetText},       {"YMFieldSetText", &TdmRadical::YMFieldSetText},
-        {"YearFieldSetText", &TdmRadical::YearFieldSetText},   {"PercentFieldSetText", &TdmRadical::PercentFieldSetText},
-        {"SecondFldSetText", &TdmRadical::SecondFldSetText},   {"DOSetText", &TdmRadical::DOSetText}};
+        {"TimeFieldSetText", &TdmRadical::TimeFieldSetText},
+        {"DayFieldSetText", &TdmRadical::DayFieldSetText},
+        {"MonthFieldSetText", &TdmRadical::MonthFieldSetText},
+        {"DateFieldSetText", &TdmRadical::DateFieldSetText},
+        {"MDFieldSetText", &TdmRadical::MDFieldSetText},
+        {"YMFieldSetText", &TdmRadical::YMFieldSetText},
+        {"YearFieldSetText", &TdmRadical::YearFieldSetText},
+        {"PercentFieldSetText", &TdmRadical::PercentFieldSetText},
+        {"SecondFldSetText", &TdmRadical::SecondFldSetText},
+        {"DOSetText", &TdmRadical::DOSetText}};
     static const std::pair<const char*, GetText> getTexts[] = {
-        {"TimeFieldGetText", &TdmRadical::TimeFieldGetText},     {"DateFieldGetText", &TdmRadical::DateFieldGetText},
-        {"MDFieldGetText", &TdmRadical::MDFieldGetText},         {"YMFieldGetText", &TdmRadical::YMFieldGetText},
-        {"YearFieldGetText", &TdmRadical::YearFieldGetText},     {"PercentFieldGetText", &TdmRadical::PercentFieldGetText},
-        {"SecondFldGetText", &TdmRadical::SecondFldGetText},     {"DateTimeFieldGetText", &TdmRadical::DateTimeFieldGetText},
+        {"TimeFieldGetText", &TdmRadical::TimeFieldGetText},
+        {"DateFieldGetText", &TdmRadical::DateFieldGetText},
+        {"MDFieldGetText", &TdmRadical::MDFieldGetText},
+        {"YMFieldGetText", &TdmRadical::YMFieldGetText},
+        {"YearFieldGetText", &TdmRadical::YearFieldGetText},
+        {"PercentFieldGetText", &TdmRadical::PercentFieldGetText},
+        {"SecondFldGetText", &TdmRadical::SecondFldGetText},
+        {"DateTimeFieldGetText", &TdmRadical::DateTimeFieldGetText},
         {"DOGetText", &TdmRadical::DOGetText}};
     static const std::pair<const char*, Validate> validates[] = {
         {"TimeFieldValidate", &TdmRadical::TimeFieldValidate},   {"DayFieldValidate", &TdmRadical::DayFieldValidate},

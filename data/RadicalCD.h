@@ -32,7 +32,7 @@ class TBrokers;
 namespace corvane::data {
 
 // The audit fields every main table carries; FLAG is the change counter.
-inline constexpr const char* kAuditFields[] = {"COMPANY", "CREATOR", "USR_GROUP", "CREATE_DATE",
+inline constexpr const char* kAuditFields[] = {"COMPANY",  "CREATOR",   "USR_GROUP", "CREATE_DATE",
                                                "MODIFIER", "MODI_DATE", "FLAG"};
 bool isAuditField(std::string_view fieldName);
 
@@ -98,8 +98,8 @@ public:
                      const Variant& params, std::string_view checkCode);
     bool CheckExistsFill(Field& field, std::string_view table, std::string_view kind, const Variant& params,
                          std::string_view fillFields, std::string_view checkCode);
-    bool CheckExistsDefault(Field& field, std::string_view table, std::string_view kind,
-                            std::string_view fillFields, std::string_view checkCode);
+    bool CheckExistsDefault(Field& field, std::string_view table, std::string_view kind, std::string_view fillFields,
+                            std::string_view checkCode);
     bool LookupValue(Field& field, std::string_view table, Variant& result, const Variant& params,
                      std::string_view checkCode);
     // Result: [number of values the server answered, the values...].

@@ -40,8 +40,7 @@ DetailSelect parseDetailSelect(std::string_view sql) {
     result.columns = comma == std::string::npos ? std::string() : TrimStr(list.substr(comma + 1));
     if (from == std::string::npos) return result;
     std::size_t join = std::string::npos;
-    for (const char* keyword : {"LEFT", "RIGHT", "INNER"})
-        join = std::min(join, upper.find(keyword, from + 4));
+    for (const char* keyword : {"LEFT", "RIGHT", "INNER"}) join = std::min(join, upper.find(keyword, from + 4));
     if (join == std::string::npos) return result;
     std::size_t where = upper.find("WHERE", join);
     std::string_view clause = sql.substr(join, where == std::string::npos ? std::string_view::npos : where - join);

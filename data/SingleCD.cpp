@@ -25,9 +25,11 @@ constexpr const char* kSortLogSource = "Single-763:";
 bool sortable(const Field& field) {
     if (field.fieldKind() != FieldKind::Data && field.fieldKind() != FieldKind::Lookup) return false;
     switch (field.dataType()) {
-    case FieldType::DataSet:
-    case FieldType::Memo: return false;
-    default: return true;
+        case FieldType::DataSet:
+        case FieldType::Memo:
+            return false;
+        default:
+            return true;
     }
 }
 
@@ -143,8 +145,8 @@ void TdmSingle::RestoreKeptValues() {
             ForceFieldText(field, TrimStr(value), field->isNumeric());
         } catch (const std::exception& error) {
             // A kept value the new record refuses is left out; the user types it.
-            WriteAlertLog(Brokers ? Brokers->ProgramId : "Single", "kept value of " + name + " refused: " + error.what(),
-                          "D");
+            WriteAlertLog(Brokers ? Brokers->ProgramId : "Single",
+                          "kept value of " + name + " refused: " + error.what(), "D");
         }
     }
 }
@@ -298,8 +300,7 @@ void TdmSingle::ApplyLocalCurrencyDigits() {
 // ----------------------------------------------------------------- export
 
 void TdmSingle::FetchAll(ClientDataSet& dataSet) {
-    while (dataSet.moreToFetch() && dataSet.getNextPacket() > 0) {
-    }
+    while (dataSet.moreToFetch() && dataSet.getNextPacket() > 0) {}
     dataSet.first();
 }
 
@@ -346,8 +347,7 @@ std::string TdmSingle::exportFileName(const std::string& folder) const {
     return name;
 }
 
-Variant TdmSingle::cellValue(DataSet& dataSet, ui::Component* owner, Field& field, ExportStyle style,
-                             bool withDigits) {
+Variant TdmSingle::cellValue(DataSet& dataSet, ui::Component* owner, Field& field, ExportStyle style, bool withDigits) {
     if (field.isNull()) return Variant();
     const FieldType type = field.dataType();
     if (type == FieldType::Boolean) return Variant(field.asBoolean() ? "Y" : "N");

@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include "config/LibStrs.h"
+#include "controls/GSpdBtn.h"
 #include "controls/LibVCLs.h"
 #include "data/DataSetHelpers.h"
 #include "data/GridView.h"
@@ -13,7 +14,6 @@
 #include "platform/core/CodePage.h"
 #include "platform/core/Exceptions.h"
 #include "platform/os/Shell.h"
-#include "controls/GSpdBtn.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CreateControl.h"
 #include "platform/ui/Grids.h"
@@ -60,7 +60,8 @@ const Variant* elementOf(const Variant& array, int index) {
 }  // namespace
 
 CORVANE_DEFINE_CLASS(TfrmBase, "TfrmBase", TfrmRadical,
-    p.integer("EditMode", [](const TfrmBase& f) { return static_cast<int>(f.EditMode); }, nullptr))
+                     p.integer(
+                         "EditMode", [](const TfrmBase& f) { return static_cast<int>(f.EditMode); }, nullptr))
 
 TfrmBase::TfrmBase()
     : Status(create<ui::StatusBar>()),
@@ -226,7 +227,8 @@ void TfrmBase::LoadRights() {
     if (!loginRefused()) {
         module->ShowManagementFields(false);
         for (int i = 0; i < module->componentCount(); ++i)
-            if (module->component(i)->isA("TDataSource")) RebindDataSources(*static_cast<DataSource*>(module->component(i)));
+            if (module->component(i)->isA("TDataSource"))
+                RebindDataSources(*static_cast<DataSource*>(module->component(i)));
         module->DataModuleReady();
     }
     DecodeRights();
@@ -288,9 +290,9 @@ void TfrmBase::UpdateRecordRights(DataSet& dataSet) {
     if (Rights.has(ProgramRights::kRowsByCreator) && dataSet.active()) {
         Field* creator = dataSet.findField("CREATOR");
         Field* group = dataSet.findField("USR_GROUP");
-        auto owner = ProgramRights::ownerOf(creator ? TrimStr(creator->asString()) : std::string(),
-                                            group ? TrimStr(group->asString()) : std::string(), Broker.UserId,
-                                            GroupList);
+        auto owner =
+            ProgramRights::ownerOf(creator ? TrimStr(creator->asString()) : std::string(),
+                                   group ? TrimStr(group->asString()) : std::string(), Broker.UserId, GroupList);
         AllowEdit = Rights.has(Rights.rowElement(ProgramRights::kEdit, owner));
         AllowDelete = Rights.has(Rights.rowElement(ProgramRights::kDelete, owner));
         for (int element : {40, 41, 45}) FurtherRights[element] = Rights.has(Rights.rowElement(element, owner));
@@ -485,9 +487,15 @@ void TfrmBase::FormCloseQuery(ui::Component*, bool& canClose) {
     } back{inCloseQuery_};
     try {
         switch (answer) {
-        case ui::mrYes: canClose = SaveRecord(); break;
-        case ui::mrNo: canClose = CancelRecord(false); break;
-        default: canClose = false; break;
+            case ui::mrYes:
+                canClose = SaveRecord();
+                break;
+            case ui::mrNo:
+                canClose = CancelRecord(false);
+                break;
+            default:
+                canClose = false;
+                break;
         }
     } catch (const EAbort&) {
         canClose = false;  // the save said why it stopped
@@ -526,8 +534,7 @@ void TfrmBase::miNextClick(ui::Component*) {
 }
 
 void TfrmBase::miLastClick(ui::Component*) {
-    if (data::TdmBase* module = baseModule(); module && module->cdsMain.active())
-        data::GoLastOrFetch(module->cdsMain);
+    if (data::TdmBase* module = baseModule(); module && module->cdsMain.active()) data::GoLastOrFetch(module->cdsMain);
 }
 
 // ---------------------------------------------------------- required fields
@@ -595,7 +602,8 @@ void TfrmBase::ApplyFieldListState(std::string_view spec, std::string_view kind)
         if (!field) continue;
         readOnly ? field->setReadOnly(true) : field->setVisible(false);
         forEachOwnedComponent(*this, [&](ui::Component& c) {
-            if (!HasPropByName(&c, "DataField") || !equalsIgnoringAsciiCase(GetStrPropByName(&c, "DataField"), fieldName))
+            if (!HasPropByName(&c, "DataField") ||
+                !equalsIgnoringAsciiCase(GetStrPropByName(&c, "DataField"), fieldName))
                 return;
             if (readOnly) {
                 if (HasPropByName(&c, "ReadOnly")) SetOrdPropByName(&c, "ReadOnly", 1);
@@ -668,9 +676,9 @@ void TfrmBase::LoadGridViews() {
 bool TfrmBase::GetInputSetting(std::string_view settingName, std::string_view elementName, bool defaultValue) {
     try {
         Variant answer;
-        Broker.CallService("GetUserDefine",
-                           Variant::arrayOf({Broker.CompanyId, Broker.UserId, Broker.ProgramId, std::string(settingName)}),
-                           answer);
+        Broker.CallService(
+            "GetUserDefine",
+            Variant::arrayOf({Broker.CompanyId, Broker.UserId, Broker.ProgramId, std::string(settingName)}), answer);
         std::string xml = utf8Answer(answer);
         pugi::xml_document document;
         if (TrimStr(xml).empty() || !document.load_string(xml.c_str())) return defaultValue;
@@ -678,8 +686,8 @@ bool TfrmBase::GetInputSetting(std::string_view settingName, std::string_view el
         if (!element) return defaultValue;
         return std::string(element.text().get()) == "True";
     } catch (const std::exception& error) {
-        WriteAlertLog("Class BaseCF", "the input setting " + std::string(settingName) + " was not read: " + error.what(),
-                      "D");
+        WriteAlertLog("Class BaseCF",
+                      "the input setting " + std::string(settingName) + " was not read: " + error.what(), "D");
         return defaultValue;
     }
 }
@@ -731,13 +739,14 @@ void TfrmBase::PhraseInput(ui::Control* control) {
     DataSource* source = control->dataSource();
     DataSet* dataSet = source ? source->dataSet() : nullptr;
     if (!dataSet || !dataSet->active() || dataSet->readOnly()) return;
-    std::string fieldName = isGridControl(control) ? static_cast<ui::DBGrid*>(control)->selectedField()
-                                                   : control->dataField();
+    std::string fieldName =
+        isGridControl(control) ? static_cast<ui::DBGrid*>(control)->selectedField() : control->dataField();
     Field* field = dataSet->findField(fieldName);
     if (!field || field->readOnly()) return;
     bool listed = false;
     for (const auto& [setName, name] : fieldListEntries(PhraseFields))
-        listed = listed || (equalsIgnoringAsciiCase(setName, dataSet->name()) && equalsIgnoringAsciiCase(name, fieldName));
+        listed =
+            listed || (equalsIgnoringAsciiCase(setName, dataSet->name()) && equalsIgnoringAsciiCase(name, fieldName));
     if (!listed) return;
     Variant chosen;
     Broker.ShowCharacters(2, Variant(), chosen, windowHandle(), Broker.UserId, Broker.CompanyId);
@@ -766,8 +775,8 @@ void TfrmBase::ViewDocument() {
         if (!viewer) return;
         auto files = std::make_shared<Variant>();
         Variant status = viewer->call(
-            "CheckOut", {Variant::arrayOf({Broker.UserId, "R", *first, second ? *second : Variant(""), ""}),
-                         Variant::ref(files)});
+            "CheckOut",
+            {Variant::arrayOf({Broker.UserId, "R", *first, second ? *second : Variant(""), ""}), Variant::ref(files)});
         const Variant* file = elementOf(*files, 0);
         if (status.toInt() >= 0 && file) ShellOpen(file->toString());
     } catch (const std::exception& error) {

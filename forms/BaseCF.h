@@ -127,8 +127,7 @@ public:
     void miLastClick(ui::Component*);
 
     // Script mode: "rows" prints ROWS <n> and the status bar's position.
-    bool scriptCommand(std::string_view command, std::string_view argument,
-                       std::vector<std::string>& output) override;
+    bool scriptCommand(std::string_view command, std::string_view argument, std::vector<std::string>& output) override;
 
 protected:
     ui::ToolButton& addToolButton(const std::string& name, const std::string& hint, int imageIndex);

@@ -6,7 +6,9 @@ namespace corvane::forms {
 
 namespace {
 
-int channelSum(std::uint32_t argb) { return static_cast<int>(((argb >> 16) & 0xFF) + ((argb >> 8) & 0xFF) + (argb & 0xFF)); }
+int channelSum(std::uint32_t argb) {
+    return static_cast<int>(((argb >> 16) & 0xFF) + ((argb >> 8) & 0xFF) + (argb & 0xFF));
+}
 
 }  // namespace
 
@@ -54,7 +56,8 @@ ui::Picture withDisabledGlyph(const ui::Picture& glyph, const ButtonColors& colo
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             both.argb[static_cast<std::size_t>(y) * both.width + x] = glyph.argb[static_cast<std::size_t>(y) * w + x];
-            both.argb[static_cast<std::size_t>(y) * both.width + w + x] = disabled.argb[static_cast<std::size_t>(y) * w + x];
+            both.argb[static_cast<std::size_t>(y) * both.width + w + x] =
+                disabled.argb[static_cast<std::size_t>(y) * w + x];
         }
     return both;
 }

@@ -40,11 +40,16 @@ const Variant* elementAt(const Variant& array, int index) {
 // Why the server refused a login (Connect's answers).
 const char* loginRefusalText(std::int64_t status) {
     switch (status) {
-    case 1: return "用户不存在";
-    case 2: return "用户已停用";
-    case 3: return "公司或公司数据库不符";
-    case 4: return "应用服务器不认识此作业";
-    default: return "应用服务器拒绝登录";
+        case 1:
+            return "用户不存在";
+        case 2:
+            return "用户已停用";
+        case 3:
+            return "公司或公司数据库不符";
+        case 4:
+            return "应用服务器不认识此作业";
+        default:
+            return "应用服务器拒绝登录";
     }
 }
 
@@ -89,9 +94,11 @@ std::string programIdOfModule(std::string_view modulePath) {
 }
 
 CORVANE_DEFINE_CLASS(TfrmRadical, "TfrmRadical", TQVFormT<host::ControlledForm>,
-    p.integer("DateFormatType", [](const TfrmRadical& f) { return f.DateFormatType; },
-              [](TfrmRadical& f, int v) { f.DateFormatType = v; })
-        .integer("F2State", [](const TfrmRadical& f) { return static_cast<int>(f.F2State); }, nullptr))
+                     p.integer(
+                          "DateFormatType", [](const TfrmRadical& f) { return f.DateFormatType; },
+                          [](TfrmRadical& f, int v) { f.DateFormatType = v; })
+                         .integer(
+                             "F2State", [](const TfrmRadical& f) { return static_cast<int>(f.F2State); }, nullptr))
 
 TfrmRadical::TfrmRadical() {
     setName("frmRadical");
@@ -107,10 +114,10 @@ TfrmRadical::TfrmRadical() {
         int key;
         void (TfrmRadical::*handler)(int&, ui::Control*);
     };
-    for (Route route : {Route{WM_F2KEY, ui::VK_F2, &TfrmRadical::HandleF2Key},
-                        Route{WM_F3KEY, ui::VK_F3, &TfrmRadical::HandleF3Key},
-                        Route{WM_F4KEY, ui::VK_F4, &TfrmRadical::HandleF4Key},
-                        Route{WM_F11KEY, ui::VK_F11, &TfrmRadical::HandleF11Key}})
+    for (Route route :
+         {Route{WM_F2KEY, ui::VK_F2, &TfrmRadical::HandleF2Key}, Route{WM_F3KEY, ui::VK_F3, &TfrmRadical::HandleF3Key},
+          Route{WM_F4KEY, ui::VK_F4, &TfrmRadical::HandleF4Key},
+          Route{WM_F11KEY, ui::VK_F11, &TfrmRadical::HandleF11Key}})
         onMessage(route.msg, [this, route](ui::Message& message) {
             if (route.msg == WM_F2KEY) F2State = f2Normal;
             int key = route.key;
@@ -375,15 +382,24 @@ int TfrmRadical::messageBox(const std::string& text, unsigned buttons) {
 void TfrmRadical::FormKeyDown(ui::Component*, int& key, unsigned shift) {
     ui::Control* active = activeControl();
     switch (key) {
-    case ui::VK_F1: ShowHelp(); return;
-    case ui::VK_F2:
-        F2State = f2Normal;
-        HandleF2Key(key, active);
-        return;
-    case ui::VK_F3: HandleF3Key(key, active); return;
-    case ui::VK_F4: HandleF4Key(key, active); return;
-    case ui::VK_F11: HandleF11Key(key, active); return;
-    default: break;
+        case ui::VK_F1:
+            ShowHelp();
+            return;
+        case ui::VK_F2:
+            F2State = f2Normal;
+            HandleF2Key(key, active);
+            return;
+        case ui::VK_F3:
+            HandleF3Key(key, active);
+            return;
+        case ui::VK_F4:
+            HandleF4Key(key, active);
+            return;
+        case ui::VK_F11:
+            HandleF11Key(key, active);
+            return;
+        default:
+            break;
     }
     if (key == 'V' && (shift & ui::ssCtrl) && (shift & ui::ssAlt)) {
         ShowMessageDlg(ModulePath, ui::MsgDlgType::Information, ui::mbOK);
@@ -419,11 +435,20 @@ void TfrmRadical::ShowHelp() {
     const char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(id[3])));
     std::string prefix;
     switch (kind) {
-    case 'I': prefix = "11"; break;
-    case 'Q': prefix = "14"; break;
-    case 'A': prefix = "64"; break;
-    case 'M': prefix = "84"; break;
-    default: return;  // no help for other kinds of program
+        case 'I':
+            prefix = "11";
+            break;
+        case 'Q':
+            prefix = "14";
+            break;
+        case 'A':
+            prefix = "64";
+            break;
+        case 'M':
+            prefix = "84";
+            break;
+        default:
+            return;  // no help for other kinds of program
     }
     prefix += id.substr(id.size() - 2);
     std::string topic;

@@ -62,9 +62,7 @@ enum F2State : std::uint8_t { f2Normal = 0, f2Collecting = 1, f2Delivering = 2 }
 constexpr unsigned WM_F2KEY = ui::WM_USER + 10, WM_F3KEY = ui::WM_USER + 11, WM_F4KEY = ui::WM_USER + 12,
                    WM_F11KEY = ui::WM_USER + 13;
 
-class TfrmRadical : public TQVFormT<host::ControlledForm>,
-                    public host::BrokerOwner,
-                    public data::DataModuleOwner {
+class TfrmRadical : public TQVFormT<host::ControlledForm>, public host::BrokerOwner, public data::DataModuleOwner {
     CORVANE_COMPONENT()
 public:
     TfrmRadical();
@@ -150,8 +148,7 @@ public:
     void processMessages() override;
     // Commands of every program window: "rights" (RIGHTS <elements>),
     // "title" (TITLE <caption>), "login" (LOGIN <the server's answer>).
-    bool scriptCommand(std::string_view command, std::string_view argument,
-                       std::vector<std::string>& output) override;
+    bool scriptCommand(std::string_view command, std::string_view argument, std::vector<std::string>& output) override;
 
     // ---- host::BrokerOwner
     std::string caption() const override { return ui::Form::caption(); }

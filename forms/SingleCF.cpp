@@ -12,8 +12,8 @@
 #include "host/HostContract.h"
 #include "platform/core/AsciiText.h"
 #include "platform/core/DateTime.h"
-#include "platform/db/NumberFormat.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/NumberFormat.h"
 
 namespace corvane::forms {
 
@@ -24,9 +24,7 @@ constexpr int kLastGuardedPage = 14;
 const ui::Color kRequiredColor = ui::rgb(255, 255, 175);
 const ui::Color kKeyColor = ui::rgb(0, 200, 200);
 
-bool isButtonControl(const ui::Control* c) {
-    return c->isA("TButton") || c->isA("TSpeedButton") || c->isA("TBitBtn");
-}
+bool isButtonControl(const ui::Control* c) { return c->isA("TButton") || c->isA("TSpeedButton") || c->isA("TBitBtn"); }
 
 void collectDescendants(const ui::Control& parent, std::vector<ui::Control*>& found) {
     for (ui::Control* child : parent.controls()) {
@@ -37,12 +35,14 @@ void collectDescendants(const ui::Control& parent, std::vector<ui::Control*>& fo
 
 bool isNumericType(FieldType type) {
     switch (type) {
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::LargeInt:
-    case FieldType::Float:
-    case FieldType::Currency: return true;
-    default: return false;
+        case FieldType::SmallInt:
+        case FieldType::Integer:
+        case FieldType::LargeInt:
+        case FieldType::Float:
+        case FieldType::Currency:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -84,7 +84,8 @@ TfrmSingle::TfrmSingle()
       miCancel(addMenuItem(MenuItem11, "miCancel", "取消")),
       miExport(MainMenu1.items().addNew("miExport", "汇出(&E)")),
       miTable2Excel(addMenuItem(miExport, "miTable2Excel", "资料转Excel(含格式)", ui::shortCut(ui::VK_F1, ui::ssCtrl))),
-      miTable2Excel2(addMenuItem(miExport, "miTable2Excel2", "资料转Excel(不含格式)", ui::shortCut(ui::VK_F2, ui::ssCtrl))),
+      miTable2Excel2(
+          addMenuItem(miExport, "miTable2Excel2", "资料转Excel(不含格式)", ui::shortCut(ui::VK_F2, ui::ssCtrl))),
       P1(MainMenu1.items().addNew("P1", "整批处理(&P)")),
       miBBPrint(addMenuItem(P1, "miBBPrint", "整批打印")),
       miBBSelectAll(addMenuItem(P1, "miBBSelectAll", "全选")),
@@ -152,7 +153,8 @@ void TfrmSingle::buildSingleComponents() {
     for (ui::MenuItem* item : {&miPreview, &miPrint, &miVoucherFormats}) item->setEnabled(false);
     miPrior.setShortCut(ui::shortCut('P', ui::ssCtrl));
     miNext.setShortCut(ui::shortCut('N', ui::ssCtrl));
-    for (const char* caption : {"F2 查询窗口", "F3 查询窗口", "F4 查询窗口"}) popOpenF2Window.items().addNew("", caption);
+    for (const char* caption : {"F2 查询窗口", "F3 查询窗口", "F4 查询窗口"})
+        popOpenF2Window.items().addNew("", caption);
     for (const char* caption : {"全选", "全不选"}) pmMultiSelect.items().addNew("", caption);
 
     auto on = [](ui::NotifyEvent& event, std::function<void()> action) {
@@ -251,15 +253,24 @@ void TfrmSingle::AfterFormShow() {
 
 void TfrmSingle::executeRunMode() {
     switch (RunMode) {
-    case 1: AddRecord(true); break;
-    case 3: EditRecord(); break;
-    case 5:
-        PreviewMode = false;
-        PrintRecords();
-        break;
-    case 7: AddWithValues(RunModeValue); break;
-    case 8: EditWithValues(RunModeValue); break;
-    default: break;
+        case 1:
+            AddRecord(true);
+            break;
+        case 3:
+            EditRecord();
+            break;
+        case 5:
+            PreviewMode = false;
+            PrintRecords();
+            break;
+        case 7:
+            AddWithValues(RunModeValue);
+            break;
+        case 8:
+            EditWithValues(RunModeValue);
+            break;
+        default:
+            break;
     }
 }
 
@@ -654,7 +665,8 @@ void TfrmSingle::buildConditionMenu() {
     int n = 0;
     for (saved.first(); !saved.eof(); saved.next(), ++n) {
         Field* name = saved.findField("NCONDITION");
-        ui::MenuItem& item = mnCondition.items().addNew("mnu" + std::to_string(n), DBToUI(Variant(name ? name->asString() : "")).toString());
+        ui::MenuItem& item = mnCondition.items().addNew("mnu" + std::to_string(n),
+                                                        DBToUI(Variant(name ? name->asString() : "")).toString());
         item.OnClick = [this, &item](ui::Component*) { SavedConditionClick(item); };
     }
     saved.first();
@@ -664,8 +676,8 @@ void TfrmSingle::SavedConditionClick(ui::MenuItem& item) {
     data::TdmSingle* module = singleModule();
     if (!module) return;
     std::string name = FromUI(Variant(item.caption())).toString();
-    bool found = module->cdsSaveCondition.locate(
-        "NCONDITION;CREATOR;PROGRAMME", Variant::arrayOf({name, Broker.UserId, Broker.ProgramId}));
+    bool found = module->cdsSaveCondition.locate("NCONDITION;CREATOR;PROGRAMME",
+                                                 Variant::arrayOf({name, Broker.UserId, Broker.ProgramId}));
     if (!found) return;
     // The stored scheme becomes a condition through the query form, which
     // builds it; a window without one has nothing to run.
@@ -689,10 +701,12 @@ void TfrmSingle::GetNextSerialNumber(std::string& text) {
             dateText = DateToFmtStr(DateFormatType, DateSeparator, nowDateTime());
         }
         ClientDataSet& main = module->cdsMain;
-        Broker.QueryMaxSeq([&main](const std::string& name) {
-            Field* f = main.findField(name);
-            return f ? f->asString() : std::string();
-        }, module->MainTable, text, dateText, module->KeyFields);
+        Broker.QueryMaxSeq(
+            [&main](const std::string& name) {
+                Field* f = main.findField(name);
+                return f ? f->asString() : std::string();
+            },
+            module->MainTable, text, dateText, module->KeyFields);
     } catch (const std::exception& error) {
         WriteAlertLog("Class SingleCF", std::string("no next number: ") + error.what(), "D");
         text = "unknown";
@@ -724,7 +738,8 @@ void TfrmSingle::gdHeadDblClick(ui::Component*) {
 
 void TfrmSingle::gdHeadKeyDown(ui::Component*, int& key, unsigned) {
     ui::GridRowSource* rows = gdHead.rowSource();
-    if (key == ui::VK_SPACE && gdHead.selectedField() == "MultiSelected" && rows) gdHead.toggleRowSelected(rows->currentRow());
+    if (key == ui::VK_SPACE && gdHead.selectedField() == "MultiSelected" && rows)
+        gdHead.toggleRowSelected(rows->currentRow());
     UpdateEditState();
 }
 

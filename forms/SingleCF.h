@@ -128,8 +128,7 @@ public:
     // Script mode: "query WHERE" runs a condition as the query dialog
     // would (ROWS <n>); "sort FIELD" clicks the title of the field's grid
     // column; "page" prints PAGE <the active page>.
-    bool scriptCommand(std::string_view command, std::string_view argument,
-                       std::vector<std::string>& output) override;
+    bool scriptCommand(std::string_view command, std::string_view argument, std::vector<std::string>& output) override;
 
 protected:
     // The key text of the current record (key values joined by "||").

@@ -20,7 +20,7 @@ namespace {
 constexpr const char* kLogSource = "Brokers";
 
 // The button names a caller's DefaultButton indexes, in MsgDlgBtn order.
-constexpr std::array<const char*, 11> kButtonNames = {"Yes",   "No",  "OK",      "Cancel",   "Abort", "Retry",
+constexpr std::array<const char*, 11> kButtonNames = {"Yes",    "No",  "OK",      "Cancel",   "Abort", "Retry",
                                                       "Ignore", "All", "NoToAll", "YesToAll", "Help"};
 
 struct DialogShape {
@@ -72,14 +72,22 @@ std::function<void()>& TBrokers::beepHook() {
 
 std::string execProgramStatusText(std::int64_t status) {
     switch (status) {
-    case -1: return "[%s]作业程序文档不存在!";
-    case -2: return "[%s]作业程序文档装入失败!";
-    case -3: return "[%s]作业程序启动时无法录入公用元件!";
-    case -4: return "[%s]作业程序启动时取作业权限错误!";
-    case -5: return "[%s]作业程序无运行作业权限!";
-    case -6: return "[%s]作业程序起始化错误!";
-    case -7: return "[%s]作业程序发生不可预知的错误!";
-    default: return {};
+        case -1:
+            return "[%s]作业程序文档不存在!";
+        case -2:
+            return "[%s]作业程序文档装入失败!";
+        case -3:
+            return "[%s]作业程序启动时无法录入公用元件!";
+        case -4:
+            return "[%s]作业程序启动时取作业权限错误!";
+        case -5:
+            return "[%s]作业程序无运行作业权限!";
+        case -6:
+            return "[%s]作业程序起始化错误!";
+        case -7:
+            return "[%s]作业程序发生不可预知的错误!";
+        default:
+            return {};
     }
 }
 
@@ -130,8 +138,8 @@ bool TBrokers::ConnectServices() {
         LoadProgramInfo();
         return true;
     } catch (const std::exception& error) {
-        WriteAlertLog(kLogSource, "ConnectServices failed (" + std::string(exceptionClassName(error)) +
-                                      "): " + error.what());
+        WriteAlertLog(kLogSource,
+                      "ConnectServices failed (" + std::string(exceptionClassName(error)) + "): " + error.what());
         for (int i = 0; i < 3; ++i)
             if (beepHook()) beepHook()();
         return false;
@@ -146,8 +154,8 @@ void TBrokers::LoadProgramInfo() {
     if (!list.isArray() || list.dimCount() != 1 || list.length() == 0) return;
     // Elements 0, 1 and 7 are read; a shorter answer is the validator's fault.
     if (!element(list, 7))
-        throw EVariantBadIndexError("program information of " + ProgramId + " has " +
-                                    std::to_string(list.length()) + " elements, 8 expected");
+        throw EVariantBadIndexError("program information of " + ProgramId + " has " + std::to_string(list.length()) +
+                                    " elements, 8 expected");
     ProgramName = element(list, 0)->toString();
     ReportProgramId = element(list, 1)->toString();
     ProgramFlag = element(list, 7)->toString() == "Y";
@@ -183,9 +191,12 @@ namespace {
 // GB to BIG5 in mode 2, as it is otherwise.
 std::string convertedForMode(int mode, const std::string& text) {
     switch (mode) {
-    case 1: return lang::Big5ToGBStr(text);
-    case 2: return lang::GBToBig5Str(text);
-    default: return text;
+        case 1:
+            return lang::Big5ToGBStr(text);
+        case 2:
+            return lang::GBToBig5Str(text);
+        default:
+            return text;
     }
 }
 
@@ -259,8 +270,8 @@ void TBrokers::passBaseLimited() {
     }
 }
 
-bool TBrokers::callValidator(const char* member, std::string_view table, std::string_view checkCode,
-                             Variant& result, const Variant& params) {
+bool TBrokers::callValidator(const char* member, std::string_view table, std::string_view checkCode, Variant& result,
+                             const Variant& params) {
     if (!isDispatch(Validator)) return false;
     passBaseLimited();
     try {
@@ -275,13 +286,11 @@ bool TBrokers::callValidator(const char* member, std::string_view table, std::st
     }
 }
 
-bool TBrokers::CheckValue(std::string_view table, std::string_view checkCode, Variant& result,
-                          const Variant& params) {
+bool TBrokers::CheckValue(std::string_view table, std::string_view checkCode, Variant& result, const Variant& params) {
     return callValidator("CheckValue", table, checkCode, result, params);
 }
 
-bool TBrokers::QueryData(std::string_view table, std::string_view checkCode, Variant& result,
-                         const Variant& params) {
+bool TBrokers::QueryData(std::string_view table, std::string_view checkCode, Variant& result, const Variant& params) {
     return callValidator("QueryData", table, checkCode, result, params);
 }
 
@@ -298,8 +307,8 @@ void TBrokers::QueryMaxSeq(const FieldTextReader& dataSet, std::string_view tabl
         if (!isDispatch(Validator)) return;
         passBaseLimited();
         Variant result;
-        if (ValidatorService(Validator).queryMaxSeq(table, keyFields, Variant::arrayOf(std::move(values)),
-                                                    dateText, ProgramId, CompanyDb, result))
+        if (ValidatorService(Validator).queryMaxSeq(table, keyFields, Variant::arrayOf(std::move(values)), dateText,
+                                                    ProgramId, CompanyDb, result))
             seq = result.toString();
     } catch (const std::exception& error) {
         WriteAlertLog(kLogSource, "QueryMaxSeq " + std::string(table) + " failed: " + error.what());
@@ -310,14 +319,17 @@ void TBrokers::QueryMaxSeq(const FieldTextReader& dataSet, std::string_view tabl
 void TBrokers::LookupData(std::string_view table, std::string_view kind, Variant& rows, bool flagB, bool flagA,
                           std::string_view initialText, const Variant& params) {
     switch (owner_->f2State()) {
-    case 1:
-        // A lookup control collects the parameters it opens its own window with.
-        owner_->setLookupOpenParams(Variant::arrayOf({table, kind, params, 1, initialText, CompanyDb, Variant(),
-                                                      "", "", "", ServerData.value("BaseLimited"), "", "", "9"}));
-        rows = Variant();
-        return;
-    case 2: rows = owner_->returnedRows(); return;
-    default: break;
+        case 1:
+            // A lookup control collects the parameters it opens its own window with.
+            owner_->setLookupOpenParams(Variant::arrayOf({table, kind, params, 1, initialText, CompanyDb, Variant(), "",
+                                                          "", "", ServerData.value("BaseLimited"), "", "", "9"}));
+            rows = Variant();
+            return;
+        case 2:
+            rows = owner_->returnedRows();
+            return;
+        default:
+            break;
     }
     rows = Variant();
     if (!isDispatch(LookupWindow)) return;
@@ -367,14 +379,14 @@ void TBrokers::ShowCharacters(const Variant& kind, const Variant& flag, Variant&
         return;
     }
     std::int64_t handle = window != 0 ? window : formHandle();
-    result = LookupWindowService(LookupWindow)
-                 .showCharaters(user.empty() ? std::string_view(UserId) : user,
-                                company.empty() ? std::string_view(CompanyId) : company, kind, flag,
-                                std::to_string(handle));
+    result =
+        LookupWindowService(LookupWindow)
+            .showCharaters(user.empty() ? std::string_view(UserId) : user,
+                           company.empty() ? std::string_view(CompanyId) : company, kind, flag, std::to_string(handle));
 }
 
-std::int64_t TBrokers::ExecProgram(std::string_view programId, const Variant& param, bool showErrors,
-                                   Variant& result, const Variant& options) {
+std::int64_t TBrokers::ExecProgram(std::string_view programId, const Variant& param, bool showErrors, Variant& result,
+                                   const Variant& options) {
     if (!isDispatch(HostObject)) return -1;
     Variant caller = Variant::arrayOf({UserId, CompanyId, programId, formHandle()});
     result = Variant();
@@ -382,8 +394,7 @@ std::int64_t TBrokers::ExecProgram(std::string_view programId, const Variant& pa
     std::int64_t status = host::HostObject(HostObject).execWork(caller, param, effectiveOptions, result);
     if (showErrors && status < 0) {
         std::string text = execProgramStatusText(status);
-        if (!text.empty())
-            text = formatMessage(convertForUI(text), {convertForUI(GetProgramName(programId))});
+        if (!text.empty()) text = formatMessage(convertForUI(text), {convertForUI(GetProgramName(programId))});
         ShowMsg("E", "000032", 2, true, 936, {text});
     }
     return status;

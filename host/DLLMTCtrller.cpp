@@ -30,17 +30,24 @@ struct RunModeEntry {
 
 RunModeEntry runModeOf(std::int32_t mode) {
     switch (mode) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5: return {static_cast<std::uint8_t>(mode), false};
-    case 7: return {7, true};
-    case 8: return {8, true};
-    case 10: return {9, true};
-    case 12: return {10, false};
-    case 13: return {11, false};
-    default: return {0, false};
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+            return {static_cast<std::uint8_t>(mode), false};
+        case 7:
+            return {7, true};
+        case 8:
+            return {8, true};
+        case 10:
+            return {9, true};
+        case 12:
+            return {10, false};
+        case 13:
+            return {11, false};
+        default:
+            return {0, false};
     }
 }
 

@@ -32,8 +32,7 @@ public:
     void DoFormClose(ui::Component* sender, ui::CloseAction& action) override;
     void SetDialogService(ui::DialogService* service) override;
     void ProcessMessages() override;
-    bool ScriptCommand(std::string_view command, std::string_view argument,
-                       std::vector<std::string>& output) override;
+    bool ScriptCommand(std::string_view command, std::string_view argument, std::vector<std::string>& output) override;
     void SetApplication(ui::Application* application) override;
 
     // The form, for the module's own code and tests; null without one.

@@ -26,7 +26,8 @@ DispatchRef createServerObject(const AppServerLocation& location, const std::str
     if (location.isLocal()) return com::createOleObject(progId);
     if (location.address.empty() || location.port < 1 || location.port > 65535)
         throw EOleError("no application server is set up for " + progId);
-    return createRemoteObject(com::signedInEndpoint(location.address, static_cast<std::uint16_t>(location.port)), progId);
+    return createRemoteObject(com::signedInEndpoint(location.address, static_cast<std::uint16_t>(location.port)),
+                              progId);
 }
 
 namespace {
@@ -76,11 +77,11 @@ bool ValidatorService::check(std::string_view member, std::string_view table, st
 }
 
 bool ValidatorService::queryMaxSeq(std::string_view table, std::string_view keyFields, const Variant& values,
-                                   std::string_view dateText, std::string_view programId,
-                                   std::string_view companyDb, Variant& result) const {
+                                   std::string_view dateText, std::string_view programId, std::string_view companyDb,
+                                   Variant& result) const {
     auto out = cell();
-    bool ok = call("QueryMaxSeq", {table, keyFields, values, dateText, programId, companyDb, Variant::ref(out)})
-                  .toBool();
+    bool ok =
+        call("QueryMaxSeq", {table, keyFields, values, dateText, programId, companyDb, Variant::ref(out)}).toBool();
     result = *out;
     return ok;
 }
@@ -91,8 +92,8 @@ void ValidatorService::setBaseLimited(std::string_view permission) const { put("
 
 Variant LookupWindowService::f2GetData(const Variant& request) const { return call("F2GetData", {request}); }
 
-std::int64_t LookupWindowService::getPhrase2(std::string_view userId, std::string_view companyId,
-                                             std::int64_t window, std::string& text) const {
+std::int64_t LookupWindowService::getPhrase2(std::string_view userId, std::string_view companyId, std::int64_t window,
+                                             std::string& text) const {
     auto phrase = cell(Variant(text));
     std::int64_t status = call("GetPhrase2", {userId, companyId, window, Variant::ref(phrase)}).toInt();
     text = phrase->toString();

@@ -47,9 +47,9 @@ public:
     LateBound() = default;
     explicit LateBound(Variant object) : object_(std::move(object)) {}
 
-    bool absent() const;              // not a dispatch reference
+    bool absent() const;  // not a dispatch reference
     const Variant& object() const { return object_; }
-    Dispatch& dispatch() const;       // raises EOleError when absent
+    Dispatch& dispatch() const;  // raises EOleError when absent
 
 protected:
     Variant call(std::string_view member, std::initializer_list<Variant> args) const;
@@ -88,8 +88,8 @@ public:
     std::int64_t getPhrase2(std::string_view userId, std::string_view companyId, std::int64_t window,
                             std::string& text) const;
     Variant getCalcValue(std::string_view expression, std::int64_t window) const;
-    Variant showCharaters(std::string_view userId, std::string_view companyId, const Variant& kind,
-                          const Variant& flag, std::string_view window) const;
+    Variant showCharaters(std::string_view userId, std::string_view companyId, const Variant& kind, const Variant& flag,
+                          std::string_view window) const;
 };
 
 // Gateway service ("Com_Counter"): named server services and settings.
@@ -129,8 +129,8 @@ public:
     // 6-element login array, UTF-16 texts; 0 = accepted.
     std::int64_t connect(const Variant& login) const;
     std::string svrData() const;
-    std::string today() const;                 // Whatis("TODAY")
-    std::int64_t sqlType() const;              // WhatIs("SQLTYPE")
+    std::string today() const;     // Whatis("TODAY")
+    std::int64_t sqlType() const;  // WhatIs("SQLTYPE")
     std::int64_t getRecCount() const;
     // [allowed count, array of allowed key texts]
     Variant getBaseLimitedRecs(std::string& keyPrefix, std::string& parentCondition, std::int64_t rowCount) const;

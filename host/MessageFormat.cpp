@@ -59,46 +59,46 @@ std::string thousands(const std::string& digits) {
 std::optional<std::string> render(const Directive& d, const Variant& value) {
     char buffer[512];
     switch (d.type) {
-    case 's': {
-        std::string text;
-        try {
-            text = value.toString();
-        } catch (...) {
-            return std::nullopt;
+        case 's': {
+            std::string text;
+            try {
+                text = value.toString();
+            } catch (...) {
+                return std::nullopt;
+            }
+            if (d.precision && *d.precision < static_cast<int>(text.size()))
+                text.resize(static_cast<std::size_t>(*d.precision));
+            return pad(text, d);
         }
-        if (d.precision && *d.precision < static_cast<int>(text.size()))
-            text.resize(static_cast<std::size_t>(*d.precision));
-        return pad(text, d);
-    }
-    case 'd':
-    case 'u':
-    case 'x': {
-        auto number = asInteger(value);
-        if (!number) return std::nullopt;
-        int digits = d.precision ? std::min(*d.precision, 100) : 0;
-        if (d.type == 'x')
-            std::snprintf(buffer, sizeof buffer, "%.*llX", digits, static_cast<unsigned long long>(*number));
-        else if (d.type == 'u')
-            std::snprintf(buffer, sizeof buffer, "%.*llu", digits, static_cast<unsigned long long>(*number));
-        else
-            std::snprintf(buffer, sizeof buffer, "%.*lld", digits, static_cast<long long>(*number));
-        return pad(buffer, d);
-    }
-    case 'f':
-    case 'n':
-    case 'm':
-    case 'e':
-    case 'g': {
-        auto number = asDouble(value);
-        if (!number) return std::nullopt;
-        int precision = d.precision ? std::min(*d.precision, 100) : (d.type == 'g' ? 15 : 2);
-        const char* spec = d.type == 'e' ? "%.*E" : d.type == 'g' ? "%.*G" : "%.*f";
-        std::snprintf(buffer, sizeof buffer, spec, precision, *number);
-        std::string text = buffer;
-        if (d.type == 'n' || d.type == 'm') text = thousands(text);
-        return pad(text, d);
-    }
-    default: return std::nullopt;
+        case 'd':
+        case 'u':
+        case 'x': {
+            auto number = asInteger(value);
+            if (!number) return std::nullopt;
+            int digits = d.precision ? std::min(*d.precision, 100) : 0;
+            if (d.type == 'x')
+                std::snprintf(buffer, sizeof buffer, "%.*llX", digits, static_cast<unsigned long long>(*number));
+            else if (d.type == 'u')
+                std::snprintf(buffer, sizeof buffer, "%.*llu", digits, static_cast<unsigned long long>(*number));
+            else std::snprintf(buffer, sizeof buffer, "%.*lld", digits, static_cast<long long>(*number));
+            return pad(buffer, d);
+        }
+        case 'f':
+        case 'n':
+        case 'm':
+        case 'e':
+        case 'g': {
+            auto number = asDouble(value);
+            if (!number) return std::nullopt;
+            int precision = d.precision ? std::min(*d.precision, 100) : (d.type == 'g' ? 15 : 2);
+            const char* spec = d.type == 'e' ? "%.*E" : d.type == 'g' ? "%.*G" : "%.*f";
+            std::snprintf(buffer, sizeof buffer, spec, precision, *number);
+            std::string text = buffer;
+            if (d.type == 'n' || d.type == 'm') text = thousands(text);
+            return pad(text, d);
+        }
+        default:
+            return std::nullopt;
     }
 }
 

@@ -8,7 +8,8 @@ int NameValueList::indexOfName(std::string_view name) const {
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         std::string_view line = lines_[i];
         std::size_t eq = line.find('=');
-        if (eq != std::string_view::npos && equalsIgnoringAsciiCase(line.substr(0, eq), name)) return static_cast<int>(i);
+        if (eq != std::string_view::npos && equalsIgnoringAsciiCase(line.substr(0, eq), name))
+            return static_cast<int>(i);
     }
     return -1;
 }
@@ -29,10 +30,8 @@ void NameValueList::setValue(std::string_view name, std::string_view value) {
         return;
     }
     std::string line = std::string(name) + "=" + std::string(value);
-    if (index >= 0)
-        lines_[static_cast<std::size_t>(index)] = std::move(line);
-    else
-        lines_.push_back(std::move(line));
+    if (index >= 0) lines_[static_cast<std::size_t>(index)] = std::move(line);
+    else lines_.push_back(std::move(line));
 }
 
 void NameValueList::setText(std::string_view text) {

@@ -15,7 +15,8 @@
 namespace corvane::lang {
 
 CORVANE_DEFINE_CLASS(TCodeConverter, "TCodeConverter", ui::Component,
-    p.enumeration("DesignType", {"dtClient", "dtServer"}, &TCodeConverter::designType, &TCodeConverter::setDesignType))
+                     p.enumeration("DesignType", {"dtClient", "dtServer"}, &TCodeConverter::designType,
+                                   &TCodeConverter::setDesignType))
 
 namespace {
 
@@ -80,15 +81,16 @@ Variant TCodeConverter::ConvertValue(int direction, const Variant& value) const 
     if (!v.isArray()) return convertScalar(direction, v);
     const VarArray& source = v.array();
     const bool twoDimensions = source.dimCount() == 2;
-    Variant result = twoDimensions ? Variant::array2(source.bounds(1).low, source.bounds(1).high,
-                                                     source.bounds(2).low, source.bounds(2).high)
+    Variant result = twoDimensions ? Variant::array2(source.bounds(1).low, source.bounds(1).high, source.bounds(2).low,
+                                                     source.bounds(2).high)
                                    : Variant::array(source.bounds(1).low, source.bounds(1).high);
     std::vector<Variant>& out = result.mutableArray().elements();
     const std::vector<Variant>& in = source.elements();
     for (std::size_t i = 0; i < in.size(); ++i) {
         const Variant& element = in[i].deref();
         // A list turns every scalar into text; a table leaves empty cells empty.
-        out[i] = twoDimensions || element.isArray() ? ConvertValue(direction, element) : convertScalar(direction, element);
+        out[i] =
+            twoDimensions || element.isArray() ? ConvertValue(direction, element) : convertScalar(direction, element);
     }
     return result;
 }
@@ -109,13 +111,9 @@ Variant TCodeConverter::DBToUI(const Variant& value) const { return ConvertValue
 
 Variant TCodeConverter::UIToDB(const Variant& value) const { return convertBack(DBConvertMode, value); }
 
-std::string TCodeConverter::textToUI(std::string_view text) const {
-    return ToUI(Variant(text)).toString();
-}
+std::string TCodeConverter::textToUI(std::string_view text) const { return ToUI(Variant(text)).toString(); }
 
-std::string TCodeConverter::textFromUI(std::string_view text) const {
-    return FromUI(Variant(text)).toString();
-}
+std::string TCodeConverter::textFromUI(std::string_view text) const { return FromUI(Variant(text)).toString(); }
 
 // ---------------------------------------------------------------- windows
 

@@ -26,7 +26,7 @@
 namespace corvane::ui {
 class Font;
 class MenuItem;
-}
+}  // namespace corvane::ui
 
 namespace corvane::lang {
 

@@ -61,24 +61,70 @@ struct NamedValue {
 
 // Identifiers an integer property accepts besides numbers: colours and cursors.
 constexpr NamedValue kIdentifiers[] = {
-    {"clBlack", 0x000000}, {"clMaroon", 0x000080}, {"clGreen", 0x008000}, {"clOlive", 0x008080},
-    {"clNavy", 0x800000}, {"clPurple", 0x800080}, {"clTeal", 0x808000}, {"clGray", 0x808080},
-    {"clSilver", 0xC0C0C0}, {"clRed", 0x0000FF}, {"clLime", 0x00FF00}, {"clYellow", 0x00FFFF},
-    {"clBlue", 0xFF0000}, {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00}, {"clWhite", 0xFFFFFF},
-    {"clNone", 0x1FFFFFFF}, {"clDefault", 0x20000000},
-    {"clScrollBar", ui::sysColor(0)}, {"clBackground", ui::sysColor(1)}, {"clActiveCaption", ui::sysColor(2)},
-    {"clInactiveCaption", ui::sysColor(3)}, {"clMenu", ui::sysColor(4)}, {"clWindow", ui::sysColor(5)},
-    {"clWindowFrame", ui::sysColor(6)}, {"clMenuText", ui::sysColor(7)}, {"clWindowText", ui::sysColor(8)},
-    {"clCaptionText", ui::sysColor(9)}, {"clActiveBorder", ui::sysColor(10)}, {"clInactiveBorder", ui::sysColor(11)},
-    {"clAppWorkSpace", ui::sysColor(12)}, {"clHighlight", ui::sysColor(13)}, {"clHighlightText", ui::sysColor(14)},
-    {"clBtnFace", ui::sysColor(15)}, {"clBtnShadow", ui::sysColor(16)}, {"clGrayText", ui::sysColor(17)},
-    {"clBtnText", ui::sysColor(18)}, {"clInactiveCaptionText", ui::sysColor(19)},
-    {"clBtnHighlight", ui::sysColor(20)}, {"cl3DDkShadow", ui::sysColor(21)}, {"cl3DLight", ui::sysColor(22)},
-    {"clInfoText", ui::sysColor(23)}, {"clInfoBk", ui::sysColor(24)},
-    {"crDefault", 0}, {"crNone", -1}, {"crArrow", -2}, {"crCross", -3}, {"crIBeam", -4}, {"crSizeNESW", -6},
-    {"crSizeNS", -7}, {"crSizeNWSE", -8}, {"crSizeWE", -9}, {"crUpArrow", -10}, {"crHourGlass", -11},
-    {"crDrag", -12}, {"crNoDrop", -13}, {"crHSplit", -14}, {"crVSplit", -15}, {"crMultiDrag", -16},
-    {"crSQLWait", -17}, {"crNo", -18}, {"crAppStart", -19}, {"crHelp", -20}, {"crHandPoint", -21},
+    {"clBlack", 0x000000},
+    {"clMaroon", 0x000080},
+    {"clGreen", 0x008000},
+    {"clOlive", 0x008080},
+    {"clNavy", 0x800000},
+    {"clPurple", 0x800080},
+    {"clTeal", 0x808000},
+    {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0},
+    {"clRed", 0x0000FF},
+    {"clLime", 0x00FF00},
+    {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},
+    {"clFuchsia", 0xFF00FF},
+    {"clAqua", 0xFFFF00},
+    {"clWhite", 0xFFFFFF},
+    {"clNone", 0x1FFFFFFF},
+    {"clDefault", 0x20000000},
+    {"clScrollBar", ui::sysColor(0)},
+    {"clBackground", ui::sysColor(1)},
+    {"clActiveCaption", ui::sysColor(2)},
+    {"clInactiveCaption", ui::sysColor(3)},
+    {"clMenu", ui::sysColor(4)},
+    {"clWindow", ui::sysColor(5)},
+    {"clWindowFrame", ui::sysColor(6)},
+    {"clMenuText", ui::sysColor(7)},
+    {"clWindowText", ui::sysColor(8)},
+    {"clCaptionText", ui::sysColor(9)},
+    {"clActiveBorder", ui::sysColor(10)},
+    {"clInactiveBorder", ui::sysColor(11)},
+    {"clAppWorkSpace", ui::sysColor(12)},
+    {"clHighlight", ui::sysColor(13)},
+    {"clHighlightText", ui::sysColor(14)},
+    {"clBtnFace", ui::sysColor(15)},
+    {"clBtnShadow", ui::sysColor(16)},
+    {"clGrayText", ui::sysColor(17)},
+    {"clBtnText", ui::sysColor(18)},
+    {"clInactiveCaptionText", ui::sysColor(19)},
+    {"clBtnHighlight", ui::sysColor(20)},
+    {"cl3DDkShadow", ui::sysColor(21)},
+    {"cl3DLight", ui::sysColor(22)},
+    {"clInfoText", ui::sysColor(23)},
+    {"clInfoBk", ui::sysColor(24)},
+    {"crDefault", 0},
+    {"crNone", -1},
+    {"crArrow", -2},
+    {"crCross", -3},
+    {"crIBeam", -4},
+    {"crSizeNESW", -6},
+    {"crSizeNS", -7},
+    {"crSizeNWSE", -8},
+    {"crSizeWE", -9},
+    {"crUpArrow", -10},
+    {"crHourGlass", -11},
+    {"crDrag", -12},
+    {"crNoDrop", -13},
+    {"crHSplit", -14},
+    {"crVSplit", -15},
+    {"crMultiDrag", -16},
+    {"crSQLWait", -17},
+    {"crNo", -18},
+    {"crAppStart", -19},
+    {"crHelp", -20},
+    {"crHandPoint", -21},
     {"crSizeAll", -22},
 };
 
@@ -133,7 +179,8 @@ private:
             std::map<std::string, std::u16string>* texts;
             bool for_each(pugi::xml_node& node) override {
                 if (node.type() != pugi::node_element) return true;
-                if (pugi::xml_attribute msg = node.attribute("Msg")) texts->try_emplace(node.name(), utf8ToUtf16(msg.value()));
+                if (pugi::xml_attribute msg = node.attribute("Msg"))
+                    texts->try_emplace(node.name(), utf8ToUtf16(msg.value()));
                 return true;
             }
         } collect;
@@ -173,8 +220,7 @@ std::string GetLangMsg(TDesignType designType, std::string_view packageName, std
                        languageTextCodePage(designType));
 }
 
-std::string ReadLangMsg(const std::string& file, std::string_view key, std::string_view defaultText,
-                        int textCodePage) {
+std::string ReadLangMsg(const std::string& file, std::string_view key, std::string_view defaultText, int textCodePage) {
     static MessageFiles files;
     std::optional<std::u16string> text = files.message(file, key);
     return text ? utf16ToCodePage(*text, textCodePage) : std::string(defaultText);
@@ -220,19 +266,27 @@ void setPropFromText(ui::Component& object, std::string_view name, const std::st
     const ui::PropInfo* prop = object.findProp(name);
     if (!prop || !prop->set) throw EPropertyError("no writable property " + std::string(name));
     switch (prop->kind) {
-    case ui::TypeKind::Integer: object.setProp(name, Variant(integerOf(value))); break;
-    case ui::TypeKind::Enumeration: object.setProp(name, Variant(enumIndexOf(*prop, trimBlanks(value)))); break;
-    case ui::TypeKind::Set: object.setProp(name, Variant(setOf(*prop, value))); break;
-    case ui::TypeKind::Float: {
-        double number = 0;
-        std::string_view text = trimBlanks(value);
-        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-        if (error != std::errc() || end != text.data() + text.size())
-            throw EPropertyError("'" + value + "' is not a valid floating point value");
-        object.setProp(name, Variant(number));
-        break;
-    }
-    default: object.setProp(name, Variant(value)); break;
+        case ui::TypeKind::Integer:
+            object.setProp(name, Variant(integerOf(value)));
+            break;
+        case ui::TypeKind::Enumeration:
+            object.setProp(name, Variant(enumIndexOf(*prop, trimBlanks(value))));
+            break;
+        case ui::TypeKind::Set:
+            object.setProp(name, Variant(setOf(*prop, value)));
+            break;
+        case ui::TypeKind::Float: {
+            double number = 0;
+            std::string_view text = trimBlanks(value);
+            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+            if (error != std::errc() || end != text.data() + text.size())
+                throw EPropertyError("'" + value + "' is not a valid floating point value");
+            object.setProp(name, Variant(number));
+            break;
+        }
+        default:
+            object.setProp(name, Variant(value));
+            break;
     }
 }
 

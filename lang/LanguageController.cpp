@@ -13,18 +13,19 @@
 namespace corvane::lang {
 
 CORVANE_DEFINE_CLASS(TLanguageController, "TLanguageController", ui::Component,
-    p.boolean("Active", &TLanguageController::active, &TLanguageController::setActive)
-        .event("BeforeOpen", &TLanguageController::BeforeOpen)
-        .event("AfterOpen", &TLanguageController::AfterOpen)
-        .event("BeforeClose", &TLanguageController::BeforeClose)
-        .event("AfterClose", &TLanguageController::AfterClose)
-        .event("BeforeLoadComponent", &TLanguageController::BeforeLoadComponent)
-        .event("AfterLoadComponent", &TLanguageController::AfterLoadComponent))
+                     p.boolean("Active", &TLanguageController::active, &TLanguageController::setActive)
+                         .event("BeforeOpen", &TLanguageController::BeforeOpen)
+                         .event("AfterOpen", &TLanguageController::AfterOpen)
+                         .event("BeforeClose", &TLanguageController::BeforeClose)
+                         .event("AfterClose", &TLanguageController::AfterClose)
+                         .event("BeforeLoadComponent", &TLanguageController::BeforeLoadComponent)
+                         .event("AfterLoadComponent", &TLanguageController::AfterLoadComponent))
 
 CORVANE_DEFINE_CLASS(TQvLangController, "TQvLangController", TLanguageController,
-    p.str("LangPackageName", &TQvLangController::langPackageName, &TQvLangController::setLangPackageName)
-        .enumeration("DesignType", {"dtClient", "dtServer"}, &TQvLangController::designType,
-                     &TQvLangController::setDesignType))
+                     p.str("LangPackageName", &TQvLangController::langPackageName,
+                           &TQvLangController::setLangPackageName)
+                         .enumeration("DesignType", {"dtClient", "dtServer"}, &TQvLangController::designType,
+                                      &TQvLangController::setDesignType))
 
 namespace {
 
@@ -45,8 +46,7 @@ Segment segmentOf(std::string_view text) {
     auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
     if (number.empty() || error != std::errc() || end != number.data() + number.size() || value < 0)
         segment.badIndex = true;
-    else
-        segment.index = value;
+    else segment.index = value;
     return segment;
 }
 
@@ -54,7 +54,8 @@ std::vector<std::string> pathSegments(std::string_view path) {
     std::vector<std::string> segments;
     for (std::size_t start = 0;;) {
         std::size_t dot = path.find('.', start);
-        segments.push_back(trimmedCopy(path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start)));
+        segments.push_back(
+            trimmedCopy(path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start)));
         if (dot == std::string_view::npos) return segments;
         start = dot + 1;
     }
@@ -85,7 +86,8 @@ Step walkIndexed(PathTarget& at, const Segment& segment) {
         return Step::Moved;
     }
     if (at.kind == PathTarget::Kind::StatusPanels) {
-        if (segment.index < at.statusBar()->panelCount()) at = {PathTarget::Kind::StatusPanel, at.object, segment.index};
+        if (segment.index < at.statusBar()->panelCount())
+            at = {PathTarget::Kind::StatusPanel, at.object, segment.index};
         return Step::Moved;
     }
     if (at.kind != PathTarget::Kind::Object) return Step::Ended;
@@ -155,32 +157,35 @@ int widthOf(const std::string& value) {
 void applyToTarget(const PathTarget& at, const std::string& name, const std::string& value) {
     auto is = [&name](const char* property) { return equalsIgnoringAsciiCase(name, property); };
     switch (at.kind) {
-    case PathTarget::Kind::Object: setPropFromText(*at.object, name, value); return;
-    case PathTarget::Kind::ListItem:
-        if (is("Caption")) at.listView()->setItemCaption(at.index, value);
-        return;
-    case PathTarget::Kind::ListColumn: {
-        ui::ListColumn& column = at.listView()->columns()[static_cast<std::size_t>(at.index)];
-        if (is("Caption")) column.caption = value;
-        if (is("Width")) column.width = widthOf(value);
-        at.listView()->itemsChanged();
-        return;
-    }
-    case PathTarget::Kind::GridColumn:
-        if (is("Width")) at.grid()->setColumnWidth(at.index, widthOf(value));
-        return;
-    case PathTarget::Kind::GridTitle:
-        if (is("Caption")) {
-            at.grid()->columns()[static_cast<std::size_t>(at.index)].title = value;
-            at.grid()->columnsChanged();
+        case PathTarget::Kind::Object:
+            setPropFromText(*at.object, name, value);
+            return;
+        case PathTarget::Kind::ListItem:
+            if (is("Caption")) at.listView()->setItemCaption(at.index, value);
+            return;
+        case PathTarget::Kind::ListColumn: {
+            ui::ListColumn& column = at.listView()->columns()[static_cast<std::size_t>(at.index)];
+            if (is("Caption")) column.caption = value;
+            if (is("Width")) column.width = widthOf(value);
+            at.listView()->itemsChanged();
+            return;
         }
-        return;
-    case PathTarget::Kind::StatusPanel:
-        if (is("Text")) at.statusBar()->setPanelText(at.index, value);
-        if (is("Width")) at.statusBar()->setPanelWidth(at.index, widthOf(value));
-        return;
-    case PathTarget::Kind::GridColumns:
-    case PathTarget::Kind::StatusPanels: return;
+        case PathTarget::Kind::GridColumn:
+            if (is("Width")) at.grid()->setColumnWidth(at.index, widthOf(value));
+            return;
+        case PathTarget::Kind::GridTitle:
+            if (is("Caption")) {
+                at.grid()->columns()[static_cast<std::size_t>(at.index)].title = value;
+                at.grid()->columnsChanged();
+            }
+            return;
+        case PathTarget::Kind::StatusPanel:
+            if (is("Text")) at.statusBar()->setPanelText(at.index, value);
+            if (is("Width")) at.statusBar()->setPanelWidth(at.index, widthOf(value));
+            return;
+        case PathTarget::Kind::GridColumns:
+        case PathTarget::Kind::StatusPanels:
+            return;
     }
 }
 
@@ -205,8 +210,7 @@ void TComponentRead::ApplyAttribute(pugi::xml_attribute attribute) {
     try {
         if (at.kind == PathTarget::Kind::Object && at.object == component_ && last.index >= 0)
             setListLine(*component_, last.name, last.index, value);
-        else
-            applyToTarget(at, last.badIndex ? segments.back() : last.name, value);
+        else applyToTarget(at, last.badIndex ? segments.back() : last.name, value);
     } catch (const std::exception&) {
         // A value that does not fit its property is skipped, as an unknown property is.
     }
@@ -214,10 +218,8 @@ void TComponentRead::ApplyAttribute(pugi::xml_attribute attribute) {
 
 void TComponentRead::apply(pugi::xml_attribute attribute) {
     if (!attribute) return;
-    if (OnReadAttribute)
-        OnReadAttribute(*this, attribute);
-    else
-        ApplyAttribute(attribute);
+    if (OnReadAttribute) OnReadAttribute(*this, attribute);
+    else ApplyAttribute(attribute);
 }
 
 void TComponentRead::ReadAttribute(int index) {
@@ -243,7 +245,8 @@ void TCustomComboBoxRead::ReadAttributes() {
 }
 
 std::unique_ptr<TComponentRead> CreateReader(ui::Component& component, pugi::xml_node element, int textCodePage) {
-    if (component.isA("TDBComboBox")) return std::make_unique<TwwDBCustomComboBoxRead>(component, element, textCodePage);
+    if (component.isA("TDBComboBox"))
+        return std::make_unique<TwwDBCustomComboBoxRead>(component, element, textCodePage);
     if (component.isA("TComboBox")) return std::make_unique<TCustomComboBoxRead>(component, element, textCodePage);
     return std::make_unique<TComponentRead>(component, element, textCodePage);
 }
@@ -292,10 +295,8 @@ bool TLanguageController::active() const { return document_ && document_->docume
 
 void TLanguageController::setActive(bool active) {
     if (active == this->active()) return;
-    if (active)
-        open();
-    else
-        close();
+    if (active) open();
+    else close();
 }
 
 void TLanguageController::open() {
@@ -309,8 +310,8 @@ void TLanguageController::open() {
         std::string text;
         for (const std::string& line : xmlText_) text += line + "\n";
         std::string utf8 = gbkToUtf8(text);  // inline documents are program texts
-        pugi::xml_parse_result result = document->load_buffer(utf8.data(), utf8.size(), pugi::parse_default,
-                                                              pugi::encoding_utf8);
+        pugi::xml_parse_result result =
+            document->load_buffer(utf8.data(), utf8.size(), pugi::parse_default, pugi::encoding_utf8);
         loaded = result && document->document_element();
         if (!loaded) reason = result ? std::string("no document element") : std::string(result.description());
     } else if (languageFile_.empty()) {

@@ -166,9 +166,12 @@ std::string convertedCopy(const std::uint16_t* table, std::string_view text) {
 int GBKIndex(std::uint8_t lead, std::uint8_t trail) {
     if (lead >= 0xA1 && lead <= 0xA9 && trail >= 0xA1 && trail <= 0xFE) return (lead - 0xA1) * 94 + (trail - 0xA1);
     if (lead >= 0xB0 && lead <= 0xF7 && trail >= 0xA1 && trail <= 0xFE) return (lead - 0xA1) * 94 + (trail - 0xA1);
-    if (lead >= 0x81 && lead <= 0xA0 && trail >= 0x40 && trail <= 0xFE) return 8178 + (lead - 0x81) * 191 + (trail - 0x40);
-    if (lead >= 0xAA && lead <= 0xFE && trail >= 0x40 && trail <= 0xA0) return 14290 + (lead - 0xAA) * 97 + (trail - 0x40);
-    if (lead >= 0xA8 && lead <= 0xA9 && trail >= 0x40 && trail <= 0xA0) return 22535 + (lead - 0xA8) * 97 + (trail - 0x40);
+    if (lead >= 0x81 && lead <= 0xA0 && trail >= 0x40 && trail <= 0xFE)
+        return 8178 + (lead - 0x81) * 191 + (trail - 0x40);
+    if (lead >= 0xAA && lead <= 0xFE && trail >= 0x40 && trail <= 0xA0)
+        return 14290 + (lead - 0xAA) * 97 + (trail - 0x40);
+    if (lead >= 0xA8 && lead <= 0xA9 && trail >= 0x40 && trail <= 0xA0)
+        return 22535 + (lead - 0xA8) * 97 + (trail - 0x40);
     return -1;
 }
 
@@ -224,7 +227,8 @@ void ConvertTables::expand(const std::vector<std::uint16_t>& big5Table, const st
         for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
             if (isGbTrail(trail)) {
                 int i = GBKIndex(static_cast<std::uint8_t>(lead), static_cast<std::uint8_t>(trail));
-                std::uint16_t code = i >= 0 && static_cast<std::size_t>(i) < gbCount_ ? gbTable[static_cast<std::size_t>(i)] : 0;
+                std::uint16_t code =
+                    i >= 0 && static_cast<std::size_t>(i) < gbCount_ ? gbTable[static_cast<std::size_t>(i)] : 0;
                 gbPairs_[keyOf(lead, trail)] = outputOf(code != 0 ? code : systemPair(lead, trail, CP_GBK, CP_BIG5));
             }
             if (isBig5Trail(trail)) {

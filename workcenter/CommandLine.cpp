@@ -65,10 +65,9 @@ std::optional<Settings> parseCommandLine(const std::vector<std::string>& args, s
                 error = "--server needs ADDRESS:PORT (port 1 to 65535)";
                 return std::nullopt;
             }
-        } else if (option == "--user" || option == "--company" || option == "--company-db" ||
-                   option == "--modules" || option == "--language" ||
-                   option == "--data" || option == "--script" || option == "--dependency-version" ||
-                   option == "--password-file" || option == "--server-ca") {
+        } else if (option == "--user" || option == "--company" || option == "--company-db" || option == "--modules" ||
+                   option == "--language" || option == "--data" || option == "--script" ||
+                   option == "--dependency-version" || option == "--password-file" || option == "--server-ca") {
             if (!(v = value())) return std::nullopt;
             if (option == "--user") settings.userId = *v;
             else if (option == "--company") settings.companyId = *v;

@@ -25,20 +25,20 @@ struct Settings {
     std::string userId = "QV";
     std::string companyId = "PRTest65";
     std::string companyDb = "PRTest65";
-    std::string moduleFolder;        // where <PROGRAM>C.so files are; default: next to the executable
-    std::string language;            // CHS, CHT or ENG; default from the client profile, else CHS
-    int textCodePage = 936;          // the programs' texts: 950 for a BIG5 interface
-    std::string dataFolder;          // holds messages/ and Glyphs/; default: the build's data folder
-    std::string serverAddress;       // the application server: --server, else the profile
-    int serverPort = 0;              // 0: not given on the command line
-    bool noServer = false;           // --no-server: run without the host's services
-    std::string passwordFile;        // --password-file: its first line is the password
-    std::string password;            // never from the command line; see above
-    std::string serverCaFile;        // --server-ca: certificates trusted for the server's (TLS)
-    bool serverTls = false;          // --server-tls: TLS on loopback too (off loopback always)
-    long dependencyVersion = 8000;   // what the host object reports (tests change it)
+    std::string moduleFolder;           // where <PROGRAM>C.so files are; default: next to the executable
+    std::string language;               // CHS, CHT or ENG; default from the client profile, else CHS
+    int textCodePage = 936;             // the programs' texts: 950 for a BIG5 interface
+    std::string dataFolder;             // holds messages/ and Glyphs/; default: the build's data folder
+    std::string serverAddress;          // the application server: --server, else the profile
+    int serverPort = 0;                 // 0: not given on the command line
+    bool noServer = false;              // --no-server: run without the host's services
+    std::string passwordFile;           // --password-file: its first line is the password
+    std::string password;               // never from the command line; see above
+    std::string serverCaFile;           // --server-ca: certificates trusted for the server's (TLS)
+    bool serverTls = false;             // --server-tls: TLS on loopback too (off loopback always)
+    long dependencyVersion = 8000;      // what the host object reports (tests change it)
     std::optional<std::string> script;  // script file, "-" for standard input
-    std::string program;             // program to open at start in GUI mode
+    std::string program;                // program to open at start in GUI mode
     bool help = false;
 };
 

@@ -17,10 +17,10 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"Enter", ui::VK_RETURN, '\r'}, {"Esc", ui::VK_ESCAPE, '\x1b'}, {"Tab", ui::VK_TAB, 0},
-    {"Up", ui::VK_UP, 0},           {"Down", ui::VK_DOWN, 0},       {"Left", ui::VK_LEFT, 0},
-    {"Right", ui::VK_RIGHT, 0},     {"PgUp", ui::VK_PRIOR, 0},      {"PgDn", ui::VK_NEXT, 0},
-    {"Home", ui::VK_HOME, 0},       {"End", ui::VK_END, 0},         {"Insert", ui::VK_INSERT, 0},
+    {"Enter", ui::VK_RETURN, '\r'}, {"Esc", ui::VK_ESCAPE, '\x1b'},   {"Tab", ui::VK_TAB, 0},
+    {"Up", ui::VK_UP, 0},           {"Down", ui::VK_DOWN, 0},         {"Left", ui::VK_LEFT, 0},
+    {"Right", ui::VK_RIGHT, 0},     {"PgUp", ui::VK_PRIOR, 0},        {"PgDn", ui::VK_NEXT, 0},
+    {"Home", ui::VK_HOME, 0},       {"End", ui::VK_END, 0},           {"Insert", ui::VK_INSERT, 0},
     {"Delete", ui::VK_DELETE, 0},   {"Backspace", ui::VK_BACK, '\b'}, {"Space", ui::VK_SPACE, ' '},
 };
 

@@ -10,9 +10,9 @@
 namespace corvane::workcenter {
 
 struct KeyStroke {
-    int key = 0;          // the virtual key code (0: none, the character only)
-    unsigned shift = 0;   // ui::ShiftState bits
-    char character = 0;   // what the key types (0: nothing)
+    int key = 0;         // the virtual key code (0: none, the character only)
+    unsigned shift = 0;  // ui::ShiftState bits
+    char character = 0;  // what the key types (0: nothing)
 };
 
 // The stroke of a key name: any of "Shift+", "Ctrl+" and "Alt+" (in any

@@ -10,8 +10,8 @@ void ProgramModule::LibraryCloser::operator()(void* handle) const {
     if (handle) dlclose(handle);
 }
 
-std::unique_ptr<ProgramModule> ProgramModule::load(const std::string& folder, const std::string& programId,
-                                                   int& status, std::string& error) {
+std::unique_ptr<ProgramModule> ProgramModule::load(const std::string& folder, const std::string& programId, int& status,
+                                                   std::string& error) {
     std::unique_ptr<ProgramModule> module(new ProgramModule());
     module->programId_ = programId;
     module->path_ = (std::filesystem::path(folder) / fileName(programId)).string();

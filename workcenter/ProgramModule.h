@@ -18,8 +18,8 @@ class ProgramModule {
 public:
     // Loads folder/<programId>C.so and asks it for a controller; on failure
     // returns null with status and error set.
-    static std::unique_ptr<ProgramModule> load(const std::string& folder, const std::string& programId,
-                                               int& status, std::string& error);
+    static std::unique_ptr<ProgramModule> load(const std::string& folder, const std::string& programId, int& status,
+                                               std::string& error);
     ~ProgramModule();
     ProgramModule(const ProgramModule&) = delete;
     ProgramModule& operator=(const ProgramModule&) = delete;

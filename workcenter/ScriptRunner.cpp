@@ -215,8 +215,7 @@ bool ScriptRunner::windowCommand(const std::string& command, const std::string& 
     return true;
 }
 
-bool ScriptRunner::programCommand(ProgramModule& program, const std::string& command,
-                                  const std::string& arguments) {
+bool ScriptRunner::programCommand(ProgramModule& program, const std::string& command, const std::string& arguments) {
     std::vector<std::string> output;
     bool ok = false;
     try {
@@ -225,10 +224,8 @@ bool ScriptRunner::programCommand(ProgramModule& program, const std::string& com
         output.push_back(failure.what());
     }
     for (const std::string& line : output) {
-        if (ok)
-            print(shown(line));
-        else
-            fail(command + ": " + line);
+        if (ok) print(shown(line));
+        else fail(command + ": " + line);
     }
     if (!ok && output.empty()) fail(command + " failed");
     return ok;

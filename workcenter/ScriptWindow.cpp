@@ -54,9 +54,16 @@ std::vector<ui::Control*> controlsOf(const ui::Form& form) {
 
 bool isGridKey(const KeyStroke& stroke) {
     switch (stroke.key) {
-    case ui::VK_UP: case ui::VK_DOWN: case ui::VK_LEFT: case ui::VK_RIGHT: return stroke.shift == 0;
-    case ui::VK_HOME: case ui::VK_END: return stroke.shift == ui::ssCtrl;
-    default: return false;
+        case ui::VK_UP:
+        case ui::VK_DOWN:
+        case ui::VK_LEFT:
+        case ui::VK_RIGHT:
+            return stroke.shift == 0;
+        case ui::VK_HOME:
+        case ui::VK_END:
+            return stroke.shift == ui::ssCtrl;
+        default:
+            return false;
     }
 }
 
@@ -117,12 +124,24 @@ void ScriptWindow::platformKey(const KeyStroke& stroke) {
     if (!rows || !rows->isActive()) return;
     const int last = rows->rowCount() - 1;
     switch (stroke.key) {
-    case ui::VK_LEFT: grid.setSelectedIndex(grid.selectedIndex() - 1); return;
-    case ui::VK_RIGHT: grid.setSelectedIndex(grid.selectedIndex() + 1); return;
-    case ui::VK_UP: rows->setCurrentRow(std::max(0, rows->currentRow() - 1)); return;
-    case ui::VK_DOWN: rows->setCurrentRow(std::min(last, rows->currentRow() + 1)); return;
-    case ui::VK_HOME: rows->setCurrentRow(0); return;
-    case ui::VK_END: rows->setCurrentRow(last); return;
+        case ui::VK_LEFT:
+            grid.setSelectedIndex(grid.selectedIndex() - 1);
+            return;
+        case ui::VK_RIGHT:
+            grid.setSelectedIndex(grid.selectedIndex() + 1);
+            return;
+        case ui::VK_UP:
+            rows->setCurrentRow(std::max(0, rows->currentRow() - 1));
+            return;
+        case ui::VK_DOWN:
+            rows->setCurrentRow(std::min(last, rows->currentRow() + 1));
+            return;
+        case ui::VK_HOME:
+            rows->setCurrentRow(0);
+            return;
+        case ui::VK_END:
+            rows->setCurrentRow(last);
+            return;
     }
 }
 

@@ -3,12 +3,12 @@
 #include "config/LibStrs.h"
 #include "platform/com/DispatchObject.h"
 #include "platform/com/RemoteDispatch.h"
-#include "platform/core/Exceptions.h"
-#include "workcenter/services/Chooser.h"
-#include "workcenter/services/HostServices.h"
 #include "platform/core/CodePage.h"
+#include "platform/core/Exceptions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DialogService.h"
+#include "workcenter/services/Chooser.h"
+#include "workcenter/services/HostServices.h"
 
 namespace corvane::workcenter {
 
@@ -16,10 +16,13 @@ using com::arg;
 using com::Args;
 
 WorkCenter::WorkCenter(Settings settings, ui::DialogService& dialogs, Sink sink)
-    : settings_(std::move(settings)), dialogs_(dialogs), sink_(std::move(sink)),
+    : settings_(std::move(settings)),
+      dialogs_(dialogs),
+      sink_(std::move(sink)),
       chooser_(std::make_shared<host::ScriptedChooser>(picks_)) {
     endpoint_.address = settings_.serverAddress;
-    endpoint_.port = static_cast<std::uint16_t>(settings_.serverPort > 0 && settings_.serverPort <= 65535 ? settings_.serverPort : 0);
+    endpoint_.port = static_cast<std::uint16_t>(
+        settings_.serverPort > 0 && settings_.serverPort <= 65535 ? settings_.serverPort : 0);
     endpoint_.tls = settings_.serverTls;
     endpoint_.caFile = settings_.serverCaFile;
     hostObject_ = buildHostObject({});
@@ -41,12 +44,13 @@ bool WorkCenter::connectServer() {
             auto connection = RemoteConnection::open(endpoint_);
             try {
                 if (settings_.password.empty())
-                    throw EOleError("no password was given (--password-file FILE, CORVANE_PASSWORD or the login dialog)");
+                    throw EOleError(
+                        "no password was given (--password-file FILE, CORVANE_PASSWORD or the login dialog)");
                 endpoint_.ticket = connection->login(settings_.userId, settings_.password, settings_.companyId);
             } catch (const std::exception& refused) {
                 loginRefused_ = true;
-                throw EOleError("the application server at " + where + " refused the login of " + settings_.userId + ": " +
-                                refused.what());
+                throw EOleError("the application server at " + where + " refused the login of " + settings_.userId +
+                                ": " + refused.what());
             }
             std::fill(settings_.password.begin(), settings_.password.end(), '\0');
             settings_.password.clear();
@@ -206,8 +210,8 @@ std::int64_t WorkCenter::execWork(const Variant& caller, const Variant& param, c
     OpenRequest request;
     int low = caller.lowBound();
     request.programId = caller[low + 2].toString();
-    request.startParams = Variant::arrayOf({caller[low].toString(), caller[low + 1].toString(),
-                                            settings_.companyDb, 0, ""});
+    request.startParams =
+        Variant::arrayOf({caller[low].toString(), caller[low + 1].toString(), settings_.companyDb, 0, ""});
     if (options.isArray() && options.length() >= 1) {
         int mode = static_cast<int>(options[options.lowBound()].toInt());
         request.runMode = mode == 0 ? 1 : mode;
@@ -228,10 +232,8 @@ void WorkCenter::processMessages() {
     if (application_) application_->processMessages();
     for (std::size_t i = 0; i < programs_.size(); ++i) programs_[i]->controller().ProcessMessages();
     for (auto it = programs_.begin(); it != programs_.end();) {
-        if ((*it)->controller().IsFormFreed())
-            it = programs_.erase(it);
-        else
-            ++it;
+        if ((*it)->controller().IsFormFreed()) it = programs_.erase(it);
+        else ++it;
     }
 }
 

@@ -26,7 +26,7 @@ class Chooser;
 namespace corvane::ui {
 class Application;
 class DialogService;
-}
+}  // namespace corvane::ui
 
 namespace corvane::workcenter {
 
@@ -80,8 +80,8 @@ public:
         int runMode = 1;
         int flags = 255;
         Variant runModeValue;
-        Variant startParameter;   // given to SetParameter as element 1 when not empty
-        Variant startParams;      // Execute's parameters; empty: the login's
+        Variant startParameter;  // given to SetParameter as element 1 when not empty
+        Variant startParams;     // Execute's parameters; empty: the login's
     };
     // Opens a program and shows it; 0, or a negative status with error set.
     int open(const OpenRequest& request, std::string& error);
@@ -114,8 +114,8 @@ private:
     MessageTable messages_;
     HostServices services_;
     DispatchRef hostObject_;
-    ServerEndpoint endpoint_;                              // with the login's ticket
-    std::shared_ptr<RemoteConnection> loginConnection_;    // logs out when the host ends
+    ServerEndpoint endpoint_;                            // with the login's ticket
+    std::shared_ptr<RemoteConnection> loginConnection_;  // logs out when the host ends
     bool loginRefused_ = false;
     std::vector<std::unique_ptr<ProgramModule>> programs_;
     std::deque<Variant> picks_;

@@ -147,8 +147,7 @@ std::unique_ptr<Database> openSqlite(const std::string& path, bool readOnly = fa
 // and user (libpq's key=value form); the password comes apart from it (or
 // from a libpq password file when empty) so that it never reaches a log or
 // an error text. readOnly makes a connection for cursors.
-std::unique_ptr<Database> openPostgres(const std::string& conninfo, const std::string& password,
-                                       bool readOnly = false);
+std::unique_ptr<Database> openPostgres(const std::string& conninfo, const std::string& password, bool readOnly = false);
 // Interrupts the statements running on every PostgreSQL connection.
 void interruptPostgresStatements();
 
@@ -176,8 +175,7 @@ public:
 int columnIndex(const std::vector<ColumnInfo>& columns, std::string_view name);
 
 // Runs a statement with the given parameters and collects all its rows.
-std::vector<std::vector<Variant>> queryAll(Database& db, std::string_view sql,
-                                           const std::vector<Variant>& params = {},
+std::vector<std::vector<Variant>> queryAll(Database& db, std::string_view sql, const std::vector<Variant>& params = {},
                                            const StatementGuard& guard = {});
 // Runs a statement without rows; returns the number of rows changed.
 std::int64_t execute(Database& db, std::string_view sql, const std::vector<Variant>& params = {},

@@ -14,16 +14,16 @@ using Kind = SqlToken::Kind;
 // Functions client SQL may call on PostgreSQL: the plain scalar and
 // aggregate ones a condition needs and what the dialect translation writes.
 constexpr std::string_view kAllowedFunctions[] = {
-    "abs",   "avg",    "coalesce", "count", "length", "lower",  "ltrim",     "max",  "min",     "nullif",
-    "replace", "round", "rtrim",   "strpos", "substr", "substring", "sum", "trim", "upper", "to_char",
+    "abs",     "avg",   "coalesce", "count",  "length", "lower",     "ltrim", "max",  "min",   "nullif",
+    "replace", "round", "rtrim",    "strpos", "substr", "substring", "sum",   "trim", "upper", "to_char",
 };
 
 // Words a "(" may follow without being a call.
 constexpr std::string_view kKeywords[] = {
-    "ALL",    "AND",  "ANY",   "AS",        "BETWEEN", "BY",     "CASE",   "CAST",   "DISTINCT", "ELSE",
-    "EXCEPT", "EXISTS", "FROM", "HAVING",   "ILIKE",   "IN",     "INTERSECT", "INTO", "IS",      "JOIN",
-    "LIKE",   "LIMIT", "NOT",  "OFFSET",    "ON",      "OR",     "RECURSIVE", "SELECT", "SET",    "SOME",
-    "THEN",   "UNION", "USING", "VALUES",   "WHEN",    "WHERE",  "WITH",   "RETURNING", "OVER", "FILTER",
+    "ALL",    "AND",    "ANY",   "AS",     "BETWEEN", "BY",    "CASE",      "CAST",      "DISTINCT", "ELSE",
+    "EXCEPT", "EXISTS", "FROM",  "HAVING", "ILIKE",   "IN",    "INTERSECT", "INTO",      "IS",       "JOIN",
+    "LIKE",   "LIMIT",  "NOT",   "OFFSET", "ON",      "OR",    "RECURSIVE", "SELECT",    "SET",      "SOME",
+    "THEN",   "UNION",  "USING", "VALUES", "WHEN",    "WHERE", "WITH",      "RETURNING", "OVER",     "FILTER",
 };
 
 bool listed(std::string_view word, const std::string_view* begin, const std::string_view* end, bool upper) {
@@ -48,27 +48,32 @@ void checkPostgresClientSql(std::string_view sql, const StatementGuard& guard,
     for (std::size_t k = 0; k < all.size(); ++k) {
         const SqlToken& tok = all[k];
         switch (tok.kind) {
-        case Kind::Space: continue;
-        case Kind::Comment: refuse("the statement may not hold a comment");
-        case Kind::Parameter:
-            // $1, $2 ... are the server's own placeholders; anything else
-            // ($name, $tag$ quotes, :name) the client wrote.
-            if (tok.text.size() < 2 || tok.text[0] != '$' ||
-                tok.text.find_first_not_of("0123456789", 1) != std::string::npos)
-                refuse("the statement may not hold a parameter or a dollar quote: " + tok.text);
-            break;
-        case Kind::Illegal: refuse("the statement holds a character SQL does not allow: " + tok.text);
-        case Kind::Operator:
-            if (tok.text == ";") refuse("only one statement is allowed");
-            break;
-        case Kind::QuotedName:
-            if (tok.text[0] != '"') refuse("names are quoted with \" only");
-            break;
-        case Kind::String:
-            if (tok.text[0] != '\'') refuse("a text must be written in single quotes");
-            if (k > 0 && all[k - 1].kind == Kind::Word) refuse("a text may not carry a prefix (" + all[k - 1].text + "'...')");
-            break;
-        default: break;
+            case Kind::Space:
+                continue;
+            case Kind::Comment:
+                refuse("the statement may not hold a comment");
+            case Kind::Parameter:
+                // $1, $2 ... are the server's own placeholders; anything else
+                // ($name, $tag$ quotes, :name) the client wrote.
+                if (tok.text.size() < 2 || tok.text[0] != '$' ||
+                    tok.text.find_first_not_of("0123456789", 1) != std::string::npos)
+                    refuse("the statement may not hold a parameter or a dollar quote: " + tok.text);
+                break;
+            case Kind::Illegal:
+                refuse("the statement holds a character SQL does not allow: " + tok.text);
+            case Kind::Operator:
+                if (tok.text == ";") refuse("only one statement is allowed");
+                break;
+            case Kind::QuotedName:
+                if (tok.text[0] != '"') refuse("names are quoted with \" only");
+                break;
+            case Kind::String:
+                if (tok.text[0] != '\'') refuse("a text must be written in single quotes");
+                if (k > 0 && all[k - 1].kind == Kind::Word)
+                    refuse("a text may not carry a prefix (" + all[k - 1].text + "'...')");
+                break;
+            default:
+                break;
         }
         t.push_back(tok);
     }
@@ -101,7 +106,9 @@ void checkPostgresClientSql(std::string_view sql, const StatementGuard& guard,
         if (!qualifiedMember && isRelation(name)) {
             const TableRights* rights = guard.rightsOn(name);
             if (i == target) {
-                bool allowed = rights && (first == "INSERT" ? rights->insert : first == "UPDATE" ? rights->update : rights->remove);
+                bool allowed = rights && (first == "INSERT"   ? rights->insert
+                                          : first == "UPDATE" ? rights->update
+                                                              : rights->remove);
                 if (!allowed) {
                     const char* what = first == "INSERT" ? "add rows to" : first == "UPDATE" ? "change" : "delete from";
                     refuse(std::string("the session may not ") + what + " table " + name);

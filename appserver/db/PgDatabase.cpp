@@ -95,15 +95,23 @@ std::string numberText(double v) {
 std::optional<std::string> parameterText(const Variant& value) {
     const Variant& v = value.deref();
     switch (v.type()) {
-    case VarType::Empty:
-    case VarType::Null: return std::nullopt;
-    case VarType::Integer: return std::to_string(v.toInt());
-    case VarType::Float: return numberText(v.toDouble());
-    case VarType::Boolean: return std::string(v.toBool() ? "1" : "0");
-    case VarType::Date: return numberText(v.toDate().days);
-    case VarType::String: return gbkToUtf8(v.asString());
-    case VarType::WideString: return utf16ToUtf8(v.asWide());
-    default: throw ESqlError(std::string("a ") + varTypeName(v.type()) + " cannot be a statement parameter");
+        case VarType::Empty:
+        case VarType::Null:
+            return std::nullopt;
+        case VarType::Integer:
+            return std::to_string(v.toInt());
+        case VarType::Float:
+            return numberText(v.toDouble());
+        case VarType::Boolean:
+            return std::string(v.toBool() ? "1" : "0");
+        case VarType::Date:
+            return numberText(v.toDate().days);
+        case VarType::String:
+            return gbkToUtf8(v.asString());
+        case VarType::WideString:
+            return utf16ToUtf8(v.asWide());
+        default:
+            throw ESqlError(std::string("a ") + varTypeName(v.type()) + " cannot be a statement parameter");
     }
 }
 
@@ -136,20 +144,25 @@ public:
     Statement::ValueKind kind(int i) const {
         if (PQgetisnull(result_.get(), row_, i)) return Statement::ValueKind::Null;
         switch (PQftype(result_.get(), i)) {
-        case kBoolOid:
-        case kInt2Oid:
-        case kInt4Oid:
-        case kInt8Oid:
-        case kOidOid: return Statement::ValueKind::Integer;
-        case kFloat4Oid:
-        case kFloat8Oid:
-        case kNumericOid: return Statement::ValueKind::Float;
-        case kByteaOid: return Statement::ValueKind::Blob;
-        default: return Statement::ValueKind::Text;
+            case kBoolOid:
+            case kInt2Oid:
+            case kInt4Oid:
+            case kInt8Oid:
+            case kOidOid:
+                return Statement::ValueKind::Integer;
+            case kFloat4Oid:
+            case kFloat8Oid:
+            case kNumericOid:
+                return Statement::ValueKind::Float;
+            case kByteaOid:
+                return Statement::ValueKind::Blob;
+            default:
+                return Statement::ValueKind::Text;
         }
     }
     std::string_view text(int i) const {
-        return std::string_view(PQgetvalue(result_.get(), row_, i), static_cast<std::size_t>(PQgetlength(result_.get(), row_, i)));
+        return std::string_view(PQgetvalue(result_.get(), row_, i),
+                                static_cast<std::size_t>(PQgetlength(result_.get(), row_, i)));
     }
     std::int64_t integer(int i) const {
         std::string_view t = text(i);
@@ -162,17 +175,22 @@ public:
     double floating(int i) const { return std::strtod(PQgetvalue(result_.get(), row_, i), nullptr); }
     Variant value(int i) const {
         switch (kind(i)) {
-        case Statement::ValueKind::Null: return Variant::null();
-        case Statement::ValueKind::Integer: return Variant(static_cast<long long>(integer(i)));
-        case Statement::ValueKind::Float: return Variant(floating(i));
-        case Statement::ValueKind::Blob: {
-            std::size_t n = 0;
-            unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(PQgetvalue(result_.get(), row_, i)), &n);
-            std::string b(reinterpret_cast<const char*>(bytes), n);
-            PQfreemem(bytes);
-            return Variant(std::move(b));
-        }
-        case Statement::ValueKind::Text: return Variant(utf8ToUtf16(text(i)));
+            case Statement::ValueKind::Null:
+                return Variant::null();
+            case Statement::ValueKind::Integer:
+                return Variant(static_cast<long long>(integer(i)));
+            case Statement::ValueKind::Float:
+                return Variant(floating(i));
+            case Statement::ValueKind::Blob: {
+                std::size_t n = 0;
+                unsigned char* bytes =
+                    PQunescapeBytea(reinterpret_cast<const unsigned char*>(PQgetvalue(result_.get(), row_, i)), &n);
+                std::string b(reinterpret_cast<const char*>(bytes), n);
+                PQfreemem(bytes);
+                return Variant(std::move(b));
+            }
+            case Statement::ValueKind::Text:
+                return Variant(utf8ToUtf16(text(i)));
         }
         return Variant::null();
     }
@@ -326,8 +344,8 @@ void PgDatabase::connect() {
         if (std::strcmp(o->keyword, "port") == 0) port = o->val;
         if (std::strcmp(o->keyword, "dbname") == 0) dbname = o->val;
     }
-    const char* fixed[][2] = {{"client_encoding", "UTF8"}, {"application_name", "corvane-appserver"},
-                              {"connect_timeout", "10"}};
+    const char* fixed[][2] = {
+        {"client_encoding", "UTF8"}, {"application_name", "corvane-appserver"}, {"connect_timeout", "10"}};
     for (auto& kv : fixed) {
         keys.push_back(kv[0]);
         values.push_back(kv[1]);
@@ -338,8 +356,8 @@ void PgDatabase::connect() {
     }
     keys.push_back(nullptr);
     values.push_back(nullptr);
-    where_ = (dbname.empty() ? std::string("(default)") : dbname) + " at " + (host.empty() ? "localhost" : host) +
-             ":" + (port.empty() ? "5432" : port);
+    where_ = (dbname.empty() ? std::string("(default)") : dbname) + " at " + (host.empty() ? "localhost" : host) + ":" +
+             (port.empty() ? "5432" : port);
     conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
     PQconninfoFree(options);
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
@@ -351,7 +369,8 @@ void PgDatabase::connect() {
         if (std::size_t at = reason.find("failed: "); at != std::string::npos) reason = reason.substr(at + 8);
         if (reason.find("password") != std::string::npos || reason.find("authentication") != std::string::npos)
             reason = "the user name or password was refused";
-        if (std::size_t at = reason.find("FATAL:"); at != std::string::npos) reason = trimmedCopy(reason.substr(at + 6));
+        if (std::size_t at = reason.find("FATAL:"); at != std::string::npos)
+            reason = trimmedCopy(reason.substr(at + 6));
         throw ESqlConnectionLost("cannot connect to the database " + where_ + ": " + reason);
     }
     cancelSlot_ = registerCancel(PQgetCancel(conn_));
@@ -394,16 +413,18 @@ std::vector<Result> PgDatabase::pipeline(const std::vector<PipelineStep>& steps)
         }
         const int n = static_cast<int>(values.size());
         switch (s.kind) {
-        case PipelineStep::Kind::Query:
-            sent = sent && PQsendQueryParams(c, s.text.c_str(), n, nullptr, values.data(), nullptr, nullptr, 0);
-            break;
-        case PipelineStep::Kind::Prepare:
-            sent = sent && PQsendPrepare(c, s.text.c_str(), s.prepareSql.c_str(), 0, nullptr);
-            break;
-        case PipelineStep::Kind::Describe: sent = sent && PQsendDescribePrepared(c, s.text.c_str()); break;
-        case PipelineStep::Kind::ExecutePrepared:
-            sent = sent && PQsendQueryPrepared(c, s.text.c_str(), n, values.data(), nullptr, nullptr, 0);
-            break;
+            case PipelineStep::Kind::Query:
+                sent = sent && PQsendQueryParams(c, s.text.c_str(), n, nullptr, values.data(), nullptr, nullptr, 0);
+                break;
+            case PipelineStep::Kind::Prepare:
+                sent = sent && PQsendPrepare(c, s.text.c_str(), s.prepareSql.c_str(), 0, nullptr);
+                break;
+            case PipelineStep::Kind::Describe:
+                sent = sent && PQsendDescribePrepared(c, s.text.c_str());
+                break;
+            case PipelineStep::Kind::ExecutePrepared:
+                sent = sent && PQsendQueryPrepared(c, s.text.c_str(), n, values.data(), nullptr, nullptr, 0);
+                break;
         }
     }
     sent = sent && PQpipelineSync(c);
@@ -585,8 +606,8 @@ private:
     const PGresult* described() const { return rows_.has() ? rows_.get() : description_.get(); }
     void describe() const {
         if (rows_.has() || description_) return;
-        auto results = db_.pipeline({{PipelineStep::Kind::Prepare, "", nullptr, sql_},
-                                     {PipelineStep::Kind::Describe, ""}});
+        auto results =
+            db_.pipeline({{PipelineStep::Kind::Prepare, "", nullptr, sql_}, {PipelineStep::Kind::Describe, ""}});
         description_ = std::move(results[1]);
     }
     void execute() {

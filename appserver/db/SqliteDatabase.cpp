@@ -7,11 +7,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <thread>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <map>
+#include <thread>
 
 #include "appserver/SqlTokenizer.h"
 #include "appserver/db/Database.h"
@@ -28,9 +28,9 @@ namespace {
 // tokenizers, blobs of any size, the engine's own introspection) is
 // refused because it is not listed.
 constexpr std::string_view kAllowedFunctions[] = {
-    "abs",     "avg",      "coalesce", "count",  "date",    "datetime", "ifnull", "instr",     "julianday",
-    "length",  "like",     "lower",    "ltrim",  "max",     "min",      "nullif", "replace",   "round",
-    "rtrim",   "strftime", "substr",   "substring", "sum",  "time",     "total",  "trim",      "upper",
+    "abs",    "avg",      "coalesce", "count",     "date", "datetime", "ifnull", "instr",   "julianday",
+    "length", "like",     "lower",    "ltrim",     "max",  "min",      "nullif", "replace", "round",
+    "rtrim",  "strftime", "substr",   "substring", "sum",  "time",     "total",  "trim",    "upper",
 };
 
 bool allowedFunction(const char* name) {
@@ -56,37 +56,40 @@ int authorize(void* user, int action, const char* a, const char* b, const char*,
     };
     auto rights = [&](const char* table) { return guard.rightsOn(table ? table : ""); };
     switch (action) {
-    case SQLITE_SELECT:
-    case SQLITE_RECURSIVE:
-        return SQLITE_OK;
-    case SQLITE_FUNCTION:
-        if (allowedFunction(b)) return SQLITE_OK;
-        return deny(std::string("function ") + (b ? b : "?") + " is not allowed");
-    case SQLITE_READ: {
-        const TableRights* r = rights(a);
-        if (r && r->read) return SQLITE_OK;
-        // The statement's own common tables (checked not to hide a table).
-        if (a && std::find(ctx->commonTables.begin(), ctx->commonTables.end(), upperAscii(a)) != ctx->commonTables.end())
+        case SQLITE_SELECT:
+        case SQLITE_RECURSIVE:
             return SQLITE_OK;
-        // A table read through one of the server's views listed as readable.
-        if (view) {
-            const TableRights* v = rights(view);
-            if (v && v->read) return SQLITE_OK;
+        case SQLITE_FUNCTION:
+            if (allowedFunction(b)) return SQLITE_OK;
+            return deny(std::string("function ") + (b ? b : "?") + " is not allowed");
+        case SQLITE_READ: {
+            const TableRights* r = rights(a);
+            if (r && r->read) return SQLITE_OK;
+            // The statement's own common tables (checked not to hide a table).
+            if (a &&
+                std::find(ctx->commonTables.begin(), ctx->commonTables.end(), upperAscii(a)) != ctx->commonTables.end())
+                return SQLITE_OK;
+            // A table read through one of the server's views listed as readable.
+            if (view) {
+                const TableRights* v = rights(view);
+                if (v && v->read) return SQLITE_OK;
+            }
+            return deny(std::string("table ") + (a ? a : "?") + " is not accessible here");
         }
-        return deny(std::string("table ") + (a ? a : "?") + " is not accessible here");
-    }
-    case SQLITE_INSERT:
-    case SQLITE_UPDATE:
-    case SQLITE_DELETE: {
-        if (guard.use == StatementUse::ClientRead) return deny("only reading statements are allowed here");
-        const TableRights* r = rights(a);
-        bool allowed = r && (action == SQLITE_INSERT ? r->insert : action == SQLITE_UPDATE ? r->update : r->remove);
-        if (allowed) return SQLITE_OK;
-        const char* what = action == SQLITE_INSERT ? "add rows to" : action == SQLITE_UPDATE ? "change" : "delete from";
-        return deny(std::string("the session may not ") + what + " table " + (a ? a : "?"));
-    }
-    default:
-        return deny("statement kind not allowed (schema changes, pragmas, transactions, attached databases)");
+        case SQLITE_INSERT:
+        case SQLITE_UPDATE:
+        case SQLITE_DELETE: {
+            if (guard.use == StatementUse::ClientRead) return deny("only reading statements are allowed here");
+            const TableRights* r = rights(a);
+            bool allowed = r && (action == SQLITE_INSERT ? r->insert : action == SQLITE_UPDATE ? r->update : r->remove);
+            if (allowed) return SQLITE_OK;
+            const char* what = action == SQLITE_INSERT   ? "add rows to"
+                               : action == SQLITE_UPDATE ? "change"
+                                                         : "delete from";
+            return deny(std::string("the session may not ") + what + " table " + (a ? a : "?"));
+        }
+        default:
+            return deny("statement kind not allowed (schema changes, pragmas, transactions, attached databases)");
     }
 }
 
@@ -176,23 +179,34 @@ public:
         const Variant& v = value.deref();
         int rc = SQLITE_OK;
         switch (v.type()) {
-        case VarType::Empty:
-        case VarType::Null: rc = sqlite3_bind_null(stmt_, index); break;
-        case VarType::Integer: rc = sqlite3_bind_int64(stmt_, index, v.toInt()); break;
-        case VarType::Float: rc = sqlite3_bind_double(stmt_, index, v.toDouble()); break;
-        case VarType::Boolean: rc = sqlite3_bind_int(stmt_, index, v.toBool() ? 1 : 0); break;
-        case VarType::Date: rc = sqlite3_bind_double(stmt_, index, v.toDate().days); break;
-        case VarType::String: {
-            std::string text = gbkToUtf8(v.asString());
-            rc = sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        case VarType::WideString: {
-            std::string text = utf16ToUtf8(v.asWide());
-            rc = sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        default: throw ESqlError(std::string("a ") + varTypeName(v.type()) + " cannot be a statement parameter");
+            case VarType::Empty:
+            case VarType::Null:
+                rc = sqlite3_bind_null(stmt_, index);
+                break;
+            case VarType::Integer:
+                rc = sqlite3_bind_int64(stmt_, index, v.toInt());
+                break;
+            case VarType::Float:
+                rc = sqlite3_bind_double(stmt_, index, v.toDouble());
+                break;
+            case VarType::Boolean:
+                rc = sqlite3_bind_int(stmt_, index, v.toBool() ? 1 : 0);
+                break;
+            case VarType::Date:
+                rc = sqlite3_bind_double(stmt_, index, v.toDate().days);
+                break;
+            case VarType::String: {
+                std::string text = gbkToUtf8(v.asString());
+                rc = sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case VarType::WideString: {
+                std::string text = utf16ToUtf8(v.asWide());
+                rc = sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default:
+                throw ESqlError(std::string("a ") + varTypeName(v.type()) + " cannot be a statement parameter");
         }
         if (rc != SQLITE_OK) throw ESqlError(sqlite3_errmsg(db_));
     }
@@ -229,17 +243,21 @@ public:
 
     Variant value(int i) const override {
         switch (sqlite3_column_type(stmt_, i)) {
-        case SQLITE_INTEGER: return Variant(static_cast<long long>(sqlite3_column_int64(stmt_, i)));
-        case SQLITE_FLOAT: return Variant(sqlite3_column_double(stmt_, i));
-        case SQLITE_TEXT: {
-            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
-            return Variant(utf8ToUtf16(std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)))));
-        }
-        case SQLITE_BLOB: {
-            const char* p = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
-            return Variant(std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i))));
-        }
-        default: return Variant::null();
+            case SQLITE_INTEGER:
+                return Variant(static_cast<long long>(sqlite3_column_int64(stmt_, i)));
+            case SQLITE_FLOAT:
+                return Variant(sqlite3_column_double(stmt_, i));
+            case SQLITE_TEXT: {
+                const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+                return Variant(
+                    utf8ToUtf16(std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)))));
+            }
+            case SQLITE_BLOB: {
+                const char* p = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
+                return Variant(std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i))));
+            }
+            default:
+                return Variant::null();
         }
     }
 
@@ -247,11 +265,16 @@ public:
 
     ValueKind kind(int i) const override {
         switch (sqlite3_column_type(stmt_, i)) {
-        case SQLITE_INTEGER: return ValueKind::Integer;
-        case SQLITE_FLOAT: return ValueKind::Float;
-        case SQLITE_TEXT: return ValueKind::Text;
-        case SQLITE_BLOB: return ValueKind::Blob;
-        default: return ValueKind::Null;
+            case SQLITE_INTEGER:
+                return ValueKind::Integer;
+            case SQLITE_FLOAT:
+                return ValueKind::Float;
+            case SQLITE_TEXT:
+                return ValueKind::Text;
+            case SQLITE_BLOB:
+                return ValueKind::Blob;
+            default:
+                return ValueKind::Null;
         }
     }
     std::int64_t integerValue(int i) const override { return sqlite3_column_int64(stmt_, i); }
@@ -315,7 +338,8 @@ public:
                 throw ESqlError("only a SELECT statement is allowed here");
             std::vector<SqlToken> tokens = tokenizeSql(sql);
             // Client text is one plain statement on every engine: no comments.
-            if (std::any_of(tokens.begin(), tokens.end(), [](const SqlToken& t) { return t.kind == SqlToken::Kind::Comment; }))
+            if (std::any_of(tokens.begin(), tokens.end(),
+                            [](const SqlToken& t) { return t.kind == SqlToken::Kind::Comment; }))
                 throw ESqlError("the statement may not hold a comment");
             ctx.commonTables = commonTableNames(tokens);
             checkCommonTableNames(ctx.commonTables);
@@ -339,7 +363,9 @@ public:
         }
         auto result = std::make_unique<SqliteStatement>(db_, clock_, stmt);
         if (client) {
-            std::string_view rest = tail ? std::string_view(tail, static_cast<std::size_t>(sql.data() + sql.size() - tail)) : std::string_view();
+            std::string_view rest =
+                tail ? std::string_view(tail, static_cast<std::size_t>(sql.data() + sql.size() - tail))
+                     : std::string_view();
             if (!blankOrEmpty(std::string(rest).c_str())) throw ESqlError("only one statement is allowed");
             if (guard.use == StatementUse::ClientRead && !sqlite3_stmt_readonly(stmt))
                 throw ESqlError("only reading statements are allowed here");
@@ -351,7 +377,8 @@ public:
     // hide which one a statement reads) nor one of the engine's.
     void checkCommonTableNames(const std::vector<std::string>& names) {
         if (names.empty()) return;
-        auto existing = queryAll(*this, "SELECT upper(name) FROM sqlite_master UNION SELECT upper(name) FROM sqlite_temp_master");
+        auto existing =
+            queryAll(*this, "SELECT upper(name) FROM sqlite_master UNION SELECT upper(name) FROM sqlite_temp_master");
         for (const std::string& name : names) {
             bool taken = name.rfind("SQLITE_", 0) == 0 || name.rfind("PRAGMA_", 0) == 0 ||
                          std::any_of(existing.begin(), existing.end(),
@@ -384,9 +411,7 @@ public:
     bool inTransaction() const override { return !sqlite3_get_autocommit(db_); }
     std::int64_t changes() const override { return sqlite3_changes64(db_); }
 
-    bool tableExists(std::string_view table) override {
-        return !tableColumns(table).empty();
-    }
+    bool tableExists(std::string_view table) override { return !tableColumns(table).empty(); }
 
     // Client statements cannot change the schema, so a table's columns are
     // read once per connection.
@@ -432,8 +457,7 @@ private:
 
     void run(const std::string& sql) {
         auto stmt = prepare(sql, StatementGuard{});
-        while (stmt->step()) {
-        }
+        while (stmt->step()) {}
     }
 
     std::string path_;
@@ -489,8 +513,7 @@ std::int64_t execute(Database& db, std::string_view sql, const std::vector<Varia
     auto stmt = db.prepare(sql, guard);
     int n = std::min<int>(stmt->parameterCount(), static_cast<int>(params.size()));
     for (int i = 0; i < stmt->parameterCount(); ++i) stmt->bind(i + 1, i < n ? params[i] : Variant(u""));
-    while (stmt->step()) {
-    }
+    while (stmt->step()) {}
     return db.changes();
 }
 

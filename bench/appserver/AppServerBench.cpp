@@ -17,10 +17,10 @@
 
 #include "appserver/PasswordHash.h"
 #include "appserver/Schema.h"
-#include "bench/support/BenchReport.h"
-#include "bench/support/ServerSteps.h"
 #include "appserver/Server.h"
 #include "appserver/db/Database.h"
+#include "bench/support/BenchReport.h"
+#include "bench/support/ServerSteps.h"
 #include "platform/com/RemoteDispatch.h"
 #include "platform/wire/PacketCodec.h"
 
@@ -62,14 +62,13 @@ struct Fixture {
         endpoint.port = server->port();
         endpoint.ticket = RemoteConnection::open(endpoint)->login("DS", "DS-demo", "DEMO");
         app = createRemoteObject(endpoint, "CopIS01S.Class1");
-        std::vector<Variant> login{Variant::arrayOf({Variant(u"RESI01"), Variant(u"DS"), Variant(u"DEMO"), Variant(u"DEMO"),
-                                                     Variant(u"True"), Variant(u"False")})};
+        std::vector<Variant> login{Variant::arrayOf({Variant(u"RESI01"), Variant(u"DS"), Variant(u"DEMO"),
+                                                     Variant(u"DEMO"), Variant(u"True"), Variant(u"False")})};
         if (app->invoke("Connect", login).toInt() != 0) throw std::runtime_error("login refused");
 
         sqlite3_open_v2(dbPath.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_exec(raw, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
         sqlite3_busy_timeout(raw, 30000);
-
     }
 
     ~Fixture() {
@@ -92,12 +91,14 @@ void readRawRow(sqlite3_stmt* stmt, std::vector<std::string>& texts, std::vector
     int n = sqlite3_column_count(stmt);
     for (int i = 0; i < n; ++i) {
         switch (sqlite3_column_type(stmt, i)) {
-        case SQLITE_TEXT:
-            texts[static_cast<std::size_t>(i)].assign(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
-                                                      static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
-            break;
-        case SQLITE_NULL: break;
-        default: numbers[static_cast<std::size_t>(i)] = sqlite3_column_double(stmt, i);
+            case SQLITE_TEXT:
+                texts[static_cast<std::size_t>(i)].assign(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                                                          static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
+                break;
+            case SQLITE_NULL:
+                break;
+            default:
+                numbers[static_cast<std::size_t>(i)] = sqlite3_column_double(stmt, i);
         }
     }
 }
@@ -170,8 +171,8 @@ void BM_PasswordCheck(benchmark::State& state) {
 }
 
 void BM_AppServerLogin(benchmark::State& state) {
-    std::vector<Variant> login{Variant::arrayOf({Variant(u"RESI01"), Variant(u"DS"), Variant(u"DEMO"), Variant(u"DEMO"),
-                                                 Variant(u"True"), Variant(u"False")})};
+    std::vector<Variant> login{Variant::arrayOf(
+        {Variant(u"RESI01"), Variant(u"DS"), Variant(u"DEMO"), Variant(u"DEMO"), Variant(u"True"), Variant(u"False")})};
     for (auto _ : state) {
         ServerEndpoint endpoint = fixture->endpoint;
         endpoint.ticket.clear();
@@ -204,7 +205,8 @@ int main(int argc, char** argv) {
     double rtt = t("BM_LoopbackRoundTrip");
     if (rtt > 0) {
         bench::printRatio("appserver_first_packet", t("BM_AppServerFirstPacket"), t("BM_RawFirst20") + rtt);
-        bench::printRatio("appserver_fetch_all", t("BM_AppServerFetchAll/iterations:5"), t("BM_RawReadAll/iterations:5"));
+        bench::printRatio("appserver_fetch_all", t("BM_AppServerFetchAll/iterations:5"),
+                          t("BM_RawReadAll/iterations:5"));
         bench::printRatio("appserver_apply_one", t("BM_AppServerApplyOne"), t("BM_RawApplyOne") + rtt);
         bench::printRatio("appserver_login", t("BM_AppServerLogin/iterations:10"), t("BM_PasswordCheck/iterations:10"));
     }

@@ -150,14 +150,22 @@ void BM_VariantWalk_Iconv(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::RegisterBenchmark("gbk_to_utf16/mixed/ours", BM_GbkToUtf16_Ours, &mixed())->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("gbk_to_utf16/mixed/iconv", BM_GbkToUtf16_Iconv, &mixed())->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("gbk_to_utf16/hanzi/ours", BM_GbkToUtf16_Ours, &hanzi())->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("gbk_to_utf16/hanzi/iconv", BM_GbkToUtf16_Iconv, &hanzi())->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("gbk_to_utf16_reused/mixed/ours", BM_GbkToUtf16_OursReused, &mixed())->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("gbk_to_utf16_reused/mixed/iconv", BM_GbkToUtf16_IconvReused, &mixed())->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("gbk_to_utf16_reused/hanzi/ours", BM_GbkToUtf16_OursReused, &hanzi())->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("gbk_to_utf16_reused/hanzi/iconv", BM_GbkToUtf16_IconvReused, &hanzi())->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("gbk_to_utf16/mixed/ours", BM_GbkToUtf16_Ours, &mixed())
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("gbk_to_utf16/mixed/iconv", BM_GbkToUtf16_Iconv, &mixed())
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("gbk_to_utf16/hanzi/ours", BM_GbkToUtf16_Ours, &hanzi())
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("gbk_to_utf16/hanzi/iconv", BM_GbkToUtf16_Iconv, &hanzi())
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("gbk_to_utf16_reused/mixed/ours", BM_GbkToUtf16_OursReused, &mixed())
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("gbk_to_utf16_reused/mixed/iconv", BM_GbkToUtf16_IconvReused, &mixed())
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("gbk_to_utf16_reused/hanzi/ours", BM_GbkToUtf16_OursReused, &hanzi())
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("gbk_to_utf16_reused/hanzi/iconv", BM_GbkToUtf16_IconvReused, &hanzi())
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("utf16_to_gbk/mixed/ours", BM_Utf16ToGbk_Ours)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("utf16_to_gbk/mixed/iconv", BM_Utf16ToGbk_Iconv)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("variant_walk/100000x12/ours", BM_VariantWalk_Ours)->Unit(benchmark::kMillisecond);

@@ -20,8 +20,8 @@ using namespace corvane;
 namespace {
 
 constexpr int kRecords = 100000;
-const char* const kKinds[] = {"数控车床", "立式铣床", "摇臂钻床", "平面磨床", "冲压机", "注塑机",
-                              "装配线", "焊接机器人", "喷涂线", "检测台", "激光切割机", "折弯机"};
+const char* const kKinds[] = {"数控车床", "立式铣床",   "摇臂钻床", "平面磨床", "冲压机",     "注塑机",
+                              "装配线",   "焊接机器人", "喷涂线",   "检测台",   "激光切割机", "折弯机"};
 
 std::vector<ColumnDef> columns() {
     std::vector<ColumnDef> cols;
@@ -37,7 +37,8 @@ std::vector<ColumnDef> columns() {
     number("MB005");
     text("MB006", 4);
     text("MB007", 255);
-    for (const char* audit : {"COMPANY", "CREATOR", "USR_GROUP", "CREATE_DATE", "MODIFIER", "MODI_DATE"}) text(audit, 17);
+    for (const char* audit : {"COMPANY", "CREATOR", "USR_GROUP", "CREATE_DATE", "MODIFIER", "MODI_DATE"})
+        text(audit, 17);
     number("FLAG");
     char name[8];
     for (int i = 1; i <= 12; ++i) {
@@ -80,7 +81,8 @@ DataPacket packet(int first, int count) {
         row.push_back(Variant(n % 10 == 0 ? wide("设备检修中") : std::u16string()));
         for (const char* v : {"DEMO", "DS", "ADMIN", "20260106 09:30:00", "", ""}) row.push_back(Variant(wide(v)));
         row.push_back(Variant(1.0));
-        for (int i = 0; i < 12; ++i) row.push_back(Variant(i < 2 ? wide("型号" + std::to_string(n % 50)) : std::u16string()));
+        for (int i = 0; i < 12; ++i)
+            row.push_back(Variant(i < 2 ? wide("型号" + std::to_string(n % 50)) : std::u16string()));
         for (int i = 0; i < 12; ++i) row.push_back(i < 1 ? Variant(n * 0.5) : Variant::null());
         p.rows.push_back(std::move(row));
     }
@@ -220,10 +222,14 @@ public:
     }
     static double multiplier(benchmark::TimeUnit unit) {
         switch (unit) {
-        case benchmark::kSecond: return 1e9;
-        case benchmark::kMillisecond: return 1e6;
-        case benchmark::kMicrosecond: return 1e3;
-        default: return 1;
+            case benchmark::kSecond:
+                return 1e9;
+            case benchmark::kMillisecond:
+                return 1e6;
+            case benchmark::kMicrosecond:
+                return 1e3;
+            default:
+                return 1;
         }
     }
     std::map<std::string, double> times;
@@ -248,9 +254,12 @@ int main(int argc, char** argv) {
     double append1k = find(t, "BM_AppendPacket/1000/");
     double append100k = find(t, "BM_AppendPacket/100000/");
     if (locate > 0) std::printf("FIGURE dataset_locate_key_ns %.0f ns\n", locate);
-    if (double two = find(t, "BM_LocateTwoFields"); two > 0) std::printf("FIGURE dataset_locate_two_fields_ns %.0f ns\n", two);
-    if (double post = find(t, "BM_PostOneChangedRecord"); post > 0) std::printf("FIGURE dataset_post_one_ns %.0f ns\n", post);
+    if (double two = find(t, "BM_LocateTwoFields"); two > 0)
+        std::printf("FIGURE dataset_locate_two_fields_ns %.0f ns\n", two);
+    if (double post = find(t, "BM_PostOneChangedRecord"); post > 0)
+        std::printf("FIGURE dataset_post_one_ns %.0f ns\n", post);
     if (resort > 0 && anchor > 0) std::printf("RATIO dataset_resort %.2f\n", resort / anchor);
-    if (append1k > 0 && append100k > 0) std::printf("RATIO dataset_append_packet_100k_vs_1k %.2f\n", append100k / append1k);
+    if (append1k > 0 && append100k > 0)
+        std::printf("RATIO dataset_append_packet_100k_vs_1k %.2f\n", append100k / append1k);
     return 0;
 }

@@ -89,7 +89,8 @@ public:
             } else if (i + 1 < text.size() && byte >= 0x81 && static_cast<unsigned char>(text[i + 1]) != 0x7F) {
                 int index = GBKIndex(byte, static_cast<unsigned char>(text[i + 1]));
                 std::string pair;
-                if (index >= 0 && static_cast<std::size_t>(index) < gbTable_.size()) pair = gbTable_[static_cast<std::size_t>(index)];
+                if (index >= 0 && static_cast<std::size_t>(index) < gbTable_.size())
+                    pair = gbTable_[static_cast<std::size_t>(index)];
                 if (pair.empty()) pair = utf16ToCodePage(codePageToUtf16(text.substr(i, 2), CP_GBK), CP_BIG5);
                 result += pair;
                 i += 2;
@@ -141,8 +142,8 @@ public:
         std::filesystem::copy_file(CORVANE_LANGUAGE_TABLE, root_ / "Language",
                                    std::filesystem::copy_options::overwrite_existing);
         std::ofstream(root_ / "TessaroC.ini") << "[CodePage]\r\nUICodePage=950\r\nDBCodePage=936\r\n";
-        std::ofstream(root_ / "registry.ini") << "[HKEY_LOCAL_MACHINE\\Software\\QVX\\Tessaro]\nClientPath="
-                                               << root_.string() << "\n";
+        std::ofstream(root_ / "registry.ini")
+            << "[HKEY_LOCAL_MACHINE\\Software\\QVX\\Tessaro]\nClientPath=" << root_.string() << "\n";
         ::setenv("TESSARO_REGISTRY", (root_ / "registry.ini").c_str(), 1);
         ::unsetenv("TESSARO_UI_CODEPAGE");
     }
@@ -185,7 +186,8 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((std::string("gb_to_big5/") + name + "/ours_new_string").c_str(),
                                      BM_GbToBig5_OursNewString, text)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("gb_to_big5/") + name + "/literal").c_str(), BM_GbToBig5_Literal, text)
+        benchmark::RegisterBenchmark((std::string("gb_to_big5/") + name + "/literal").c_str(), BM_GbToBig5_Literal,
+                                     text)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("dbtoui/100000x12", BM_DBToUI, converter.get())->Unit(benchmark::kMillisecond);

@@ -77,8 +77,8 @@ struct ServedDatabase {
         endpoint.port = server->port();
         endpoint.ticket = RemoteConnection::open(endpoint)->login("DS", "DS-demo", "DEMO");
         app = createRemoteObject(endpoint, "CopIS01S.Class1");
-        std::vector<Variant> login{Variant::arrayOf({Variant(u"RESI01"), Variant(u"DS"), Variant(u"DEMO"), Variant(u"DEMO"),
-                                                     Variant(u"True"), Variant(u"False")})};
+        std::vector<Variant> login{Variant::arrayOf({Variant(u"RESI01"), Variant(u"DS"), Variant(u"DEMO"),
+                                                     Variant(u"DEMO"), Variant(u"True"), Variant(u"False")})};
         if (app->invoke("Connect", login).toInt() != 0) throw std::runtime_error("login refused");
     }
     ~ServedDatabase() {
@@ -98,7 +98,8 @@ struct Fixture {
     explicit Fixture(std::string clusterConninfo) : cluster(std::move(clusterConninfo)) {
         dir = std::filesystem::temp_directory_path() / ("corvane_pgbench_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
-        sqlite = std::make_unique<ServedDatabase>(appserver::sqliteLocation((dir / "bench.db").string()), dir / "sqlite.log");
+        sqlite = std::make_unique<ServedDatabase>(appserver::sqliteLocation((dir / "bench.db").string()),
+                                                  dir / "sqlite.log");
 
         adminCommand(cluster, std::string("DROP DATABASE IF EXISTS ") + kDatabase);
         adminCommand(cluster, std::string("CREATE DATABASE ") + kDatabase + " TEMPLATE corvane_template");
@@ -113,7 +114,6 @@ struct Fixture {
         }
         raw = PQconnectdb(pg.conninfo.c_str());
         if (PQstatus(raw) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(raw));
-
     }
 
     ~Fixture() {
@@ -128,9 +128,7 @@ struct Fixture {
 
 Fixture* fixture = nullptr;
 
-Dispatch& app(benchmark::State& state) {
-    return state.range(0) == 0 ? *fixture->sqlite->app : *fixture->postgres->app;
-}
+Dispatch& app(benchmark::State& state) { return state.range(0) == 0 ? *fixture->sqlite->app : *fixture->postgres->app; }
 
 // Reads every value of a result the way a client keeps it: numbers as
 // numbers, texts copied.
@@ -139,12 +137,16 @@ std::size_t readRawResult(PGresult* r) {
     std::vector<double> numbers(64);
     int columns = PQnfields(r);
     std::vector<bool> numeric(static_cast<std::size_t>(columns));
-    for (int i = 0; i < columns; ++i) numeric[static_cast<std::size_t>(i)] = PQftype(r, i) == 701 || PQftype(r, i) == 23;
+    for (int i = 0; i < columns; ++i)
+        numeric[static_cast<std::size_t>(i)] = PQftype(r, i) == 701 || PQftype(r, i) == 23;
     for (int row = 0; row < PQntuples(r); ++row)
         for (int i = 0; i < columns; ++i) {
             if (PQgetisnull(r, row, i)) continue;
-            if (numeric[static_cast<std::size_t>(i)]) numbers[static_cast<std::size_t>(i)] = std::strtod(PQgetvalue(r, row, i), nullptr);
-            else texts[static_cast<std::size_t>(i)].assign(PQgetvalue(r, row, i), static_cast<std::size_t>(PQgetlength(r, row, i)));
+            if (numeric[static_cast<std::size_t>(i)])
+                numbers[static_cast<std::size_t>(i)] = std::strtod(PQgetvalue(r, row, i), nullptr);
+            else
+                texts[static_cast<std::size_t>(i)].assign(PQgetvalue(r, row, i),
+                                                          static_cast<std::size_t>(PQgetlength(r, row, i)));
         }
     return static_cast<std::size_t>(PQntuples(r));
 }

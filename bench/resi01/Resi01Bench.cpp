@@ -91,8 +91,8 @@ struct Fixture {
 
     // The installation the module finds its server and language files in.
     void installation() {
-        std::ofstream(dir / "registry.ini") << "[HKEY_LOCAL_MACHINE\\Software\\QVX\\Tessaro]\nClientPath=" << dir.string()
-                                            << "\n";
+        std::ofstream(dir / "registry.ini")
+            << "[HKEY_LOCAL_MACHINE\\Software\\QVX\\Tessaro]\nClientPath=" << dir.string() << "\n";
         std::ofstream(dir / "TessaroC.ini") << "[Client Components]\nLangType=CHS\n[Server Information]\nComputerName="
                                                "127.0.0.1\nServerPort="
                                             << server->port() << "\n";
@@ -176,7 +176,8 @@ void BM_SaveOne(benchmark::State& state) {
     sqlite3_finalize(check);
     if (!stored) {
         std::string said = "the saved name is not in the database; the window said:";
-        for (std::size_t i = output.size() > 6 ? output.size() - 6 : 0; i < output.size(); ++i) said += " | " + output[i];
+        for (std::size_t i = output.size() > 6 ? output.size() - 6 : 0; i < output.size(); ++i)
+            said += " | " + output[i];
         for (const auto& dialog : fixture->dialogs.dialogs()) said += " | dialog " + dialog.request.text;
         state.SkipWithError(said.c_str());
     }

@@ -25,8 +25,7 @@ inline std::string mixedText(std::size_t bytes) {
     text.reserve(bytes + 16);
     static const char* kWords[] = {"MB001 ", "resource ", "R0042 ", "capacity=12.5 ", "factory ", "\r\n"};
     while (text.size() < bytes) {
-        if (random() % 2)
-            text += kWords[random() % 6];
+        if (random() % 2) text += kWords[random() % 6];
         else
             for (int n = 1 + random() % 6; n > 0; --n) appendHanzi(text, random);
     }

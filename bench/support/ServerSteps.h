@@ -39,7 +39,8 @@ inline std::size_t fetchAllMain(Dispatch& app) {
 
 // Applies one changed row of R000500 (MB007 and FLAG) per iteration.
 inline void applyOneLoop(benchmark::State& state, Dispatch& app) {
-    std::vector<Variant> req{Variant(u"pvdMain"), Variant::arrayOf({Variant(u"MPSMB.MB001 = 'R000500'"), Variant(u"")})};
+    std::vector<Variant> req{Variant(u"pvdMain"),
+                             Variant::arrayOf({Variant(u"MPSMB.MB001 = 'R000500'"), Variant(u"")})};
     app.invoke("AS_DataRequest", req);
     auto recs = std::make_shared<Variant>(0);
     std::vector<Variant> get{Variant(u"pvdMain"), Variant(1), Variant::ref(recs), Variant(0)};
@@ -56,7 +57,8 @@ inline void applyOneLoop(benchmark::State& state, Dispatch& app) {
         d.changed[col["FLAG"]] = true;
         Delta delta{p.columns, {d}};
         auto errors = std::make_shared<Variant>(0);
-        std::vector<Variant> args{Variant(u"pvdMain"), Variant(wire::encodeDelta(delta)), Variant(0), Variant::ref(errors)};
+        std::vector<Variant> args{Variant(u"pvdMain"), Variant(wire::encodeDelta(delta)), Variant(0),
+                                  Variant::ref(errors)};
         ApplyResult r = wire::decodeApplyResult(app.invoke("AS_ApplyUpdates", args).asString());
         if (r.errorCount != 0) {
             state.SkipWithError("apply failed");

@@ -54,12 +54,12 @@ struct Both {
 class ResourceTable {
 public:
     ResourceTable() {
-        const char* const kinds[] = {"数控车床", "立式铣床", "摇臂钻床", "平面磨床", "冲压机", "注塑机",
-                                     "装配线", "焊接机器人", "喷涂线", "检测台", "激光切割机", "折弯机"};
+        const char* const kinds[] = {"数控车床", "立式铣床",   "摇臂钻床", "平面磨床", "冲压机",     "注塑机",
+                                     "装配线",   "焊接机器人", "喷涂线",   "检测台",   "激光切割机", "折弯机"};
         for (const char* k : kinds) kinds_.emplace_back(k);
-        for (const char* label : {"资源编号", "资源名称", "工厂编号", "工厂名称", "最大日产能", "正常日产能",
-                                  "产能单位", "备注", "公司别", "建立者", "用户组", "建立日期", "修改者",
-                                  "修改日期", "修改次数"})
+        for (const char* label :
+             {"资源编号", "资源名称", "工厂编号", "工厂名称", "最大日产能", "正常日产能", "产能单位", "备注", "公司别",
+              "建立者", "用户组", "建立日期", "修改者", "修改日期", "修改次数"})
             labels_.emplace_back(label);
         char name[32];
         for (int i = 1; i <= 12; ++i) {
@@ -79,24 +79,41 @@ public:
     void fill(int n, int column, Cell& cell) const {
         cell.kind = Cell::Text;
         switch (column) {
-        case 0: return text(cell, "R" + digits(n, 6));
-        case 1: return join(cell, kinds_[static_cast<std::size_t>(n * 7 % 12)], digits(n * 31 % 100000, 5), "号");
-        case 2: return text(cell, "F0" + std::to_string(n % 3 + 1));
-        case 3: return join(cell, Both("第"), std::to_string(n % 3 + 1), "工厂");
-        case 4: return number(cell, 8 + n % 17);
-        case 5: return number(cell, (8 + n % 9) * 1.5);
-        case 6: return join(cell, Both("小时"), "", "");
-        case 7: return n % 10 ? empty(cell) : join(cell, Both("设备检修中"), "", "");
-        case 8: return text(cell, "DEMO");
-        case 9: return text(cell, "DS");
-        case 10: return text(cell, "ADMIN");
-        case 11: return text(cell, "2026" + digits(101 + n % 365 * 3 % 1200, 4));
-        case 14: return number(cell, 1 + n % 4);
-        case 15:
-        case 16: return join(cell, Both("型号"), std::to_string((n + column) % 50), "");
-        case 27: return number(cell, n * 0.5);
-        case 28: return number(cell, n / 3.0);
-        default: return column > 28 ? number(cell, 0) : empty(cell);
+            case 0:
+                return text(cell, "R" + digits(n, 6));
+            case 1:
+                return join(cell, kinds_[static_cast<std::size_t>(n * 7 % 12)], digits(n * 31 % 100000, 5), "号");
+            case 2:
+                return text(cell, "F0" + std::to_string(n % 3 + 1));
+            case 3:
+                return join(cell, Both("第"), std::to_string(n % 3 + 1), "工厂");
+            case 4:
+                return number(cell, 8 + n % 17);
+            case 5:
+                return number(cell, (8 + n % 9) * 1.5);
+            case 6:
+                return join(cell, Both("小时"), "", "");
+            case 7:
+                return n % 10 ? empty(cell) : join(cell, Both("设备检修中"), "", "");
+            case 8:
+                return text(cell, "DEMO");
+            case 9:
+                return text(cell, "DS");
+            case 10:
+                return text(cell, "ADMIN");
+            case 11:
+                return text(cell, "2026" + digits(101 + n % 365 * 3 % 1200, 4));
+            case 14:
+                return number(cell, 1 + n % 4);
+            case 15:
+            case 16:
+                return join(cell, Both("型号"), std::to_string((n + column) % 50), "");
+            case 27:
+                return number(cell, n * 0.5);
+            case 28:
+                return number(cell, n / 3.0);
+            default:
+                return column > 28 ? number(cell, 0) : empty(cell);
         }
     }
 
@@ -146,10 +163,8 @@ void exportOurs(int rows) {
     for (int n = 1; n <= rows; ++n)
         for (int c = 0; c < kColumns; ++c) {
             t.fill(n, c, cell);
-            if (cell.kind == Cell::Number)
-                filter.writeNumber(n, c, cell.number);
-            else if (cell.kind == Cell::Text)
-                filter.writeText(n, c, cell.gbk);
+            if (cell.kind == Cell::Number) filter.writeNumber(n, c, cell.number);
+            else if (cell.kind == Cell::Text) filter.writeText(n, c, cell.gbk);
         }
     filter.finish();
 }
@@ -162,7 +177,8 @@ void exportXlsxWriter(int rows) {
     options.tmpdir = folder.data();
     lxw_workbook* book = workbook_new_opt((workFolder() / "anchor.xlsx").c_str(), &options);
     lxw_worksheet* sheet = workbook_add_worksheet(book, "RESI01");
-    for (int c = 0; c < kColumns; ++c) worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), t.labelUtf8(c).c_str(), nullptr);
+    for (int c = 0; c < kColumns; ++c)
+        worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), t.labelUtf8(c).c_str(), nullptr);
     Cell cell;
     for (int n = 1; n <= rows; ++n)
         for (int c = 0; c < kColumns; ++c) {
@@ -218,7 +234,11 @@ void BM_ExportModule(benchmark::State& state) {
     static ModuleRows rows(kDataRows);
     for (auto _ : state) rows.exportRows();
 }
-BENCHMARK(BM_ExportModule)->Name("export_xls/65535x39/module")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ExportModule)
+    ->Name("export_xls/65535x39/module")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 void BM_ExportXls(benchmark::State& state) {
     for (auto _ : state) exportOurs(kDataRows);

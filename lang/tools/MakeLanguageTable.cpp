@@ -36,8 +36,12 @@ Pair big5PairAt(int index) {
 
 Pair gbPairAt(int index) {
     if (index < 8178) return {0xA1u + static_cast<unsigned>(index / 94), 0xA1u + static_cast<unsigned>(index % 94)};
-    if (index < 14290) return {0x81u + static_cast<unsigned>((index - 8178) / 191), 0x40u + static_cast<unsigned>((index - 8178) % 191)};
-    if (index < 22535) return {0xAAu + static_cast<unsigned>((index - 14290) / 97), 0x40u + static_cast<unsigned>((index - 14290) % 97)};
+    if (index < 14290)
+        return {0x81u + static_cast<unsigned>((index - 8178) / 191),
+                0x40u + static_cast<unsigned>((index - 8178) % 191)};
+    if (index < 22535)
+        return {0xAAu + static_cast<unsigned>((index - 14290) / 97),
+                0x40u + static_cast<unsigned>((index - 14290) % 97)};
     return {0xA8u + static_cast<unsigned>((index - 22535) / 97), 0x40u + static_cast<unsigned>((index - 22535) % 97)};
 }
 
@@ -139,7 +143,8 @@ int main(int argc, char** argv) {
             writeSection(out, "GB", "GB", kGbPositions, gbPairAt, gb);
             if (!out) throw std::runtime_error("cannot write " + temporary);
         }
-        if (std::rename(temporary.c_str(), argv[1]) != 0) throw std::runtime_error(std::string("cannot write ") + argv[1]);
+        if (std::rename(temporary.c_str(), argv[1]) != 0)
+            throw std::runtime_error(std::string("cannot write ") + argv[1]);
     } catch (const std::exception& error) {
         std::cerr << "make_language_table: " << error.what() << "\n";
         return 1;

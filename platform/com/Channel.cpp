@@ -47,7 +47,8 @@ int pollOnce(int fd, short events, Clock::time_point deadline) {
     int timeout = static_cast<int>(std::clamp<long long>(left.count(), 0, kWaitSlice.count()));
     pollfd p{fd, events, 0};
     int ready = ::poll(&p, 1, timeout);
-    if (ready < 0 && errno != EINTR) throw EChannelError(std::string("waiting on the socket failed: ") + std::strerror(errno));
+    if (ready < 0 && errno != EINTR)
+        throw EChannelError(std::string("waiting on the socket failed: ") + std::strerror(errno));
     return ready;
 }
 
@@ -70,7 +71,8 @@ struct TlsContext::Impl {
     explicit Impl(asio::ssl::context::method method) : context(method) {
         asio::error_code ignored;
         context.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
-                                asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1,
+                                asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
+                                asio::ssl::context::no_tlsv1_1,
                             ignored);
     }
     asio::ssl::context context;
@@ -176,7 +178,8 @@ std::unique_ptr<Channel> Channel::connect(const std::string& address, std::uint1
                 // The certificate must name the address the client asked for.
                 X509_VERIFY_PARAM* param = SSL_get0_param(channel->tls_->ssl);
                 in6_addr ip{};
-                bool numeric = ::inet_pton(AF_INET, address.c_str(), &ip) == 1 || ::inet_pton(AF_INET6, address.c_str(), &ip) == 1;
+                bool numeric =
+                    ::inet_pton(AF_INET, address.c_str(), &ip) == 1 || ::inet_pton(AF_INET6, address.c_str(), &ip) == 1;
                 if (numeric) {
                     X509_VERIFY_PARAM_set1_ip_asc(param, address.c_str());
                 } else {
@@ -204,16 +207,20 @@ void Channel::waitUntilReady(Wait wait, Clock::time_point deadline) {
 bool Channel::tlsProgress(int result, const char* what, Clock::time_point deadline) {
     if (result > 0) return true;
     switch (SSL_get_error(tls_->ssl, result)) {
-    case SSL_ERROR_WANT_READ: waitUntilReady(Wait::Read, deadline); return false;
-    case SSL_ERROR_WANT_WRITE: waitUntilReady(Wait::Write, deadline); return false;
-    default: throw EChannelError(std::string(what) + " failed: " + lastTlsError());
+        case SSL_ERROR_WANT_READ:
+            waitUntilReady(Wait::Read, deadline);
+            return false;
+        case SSL_ERROR_WANT_WRITE:
+            waitUntilReady(Wait::Write, deadline);
+            return false;
+        default:
+            throw EChannelError(std::string(what) + " failed: " + lastTlsError());
     }
 }
 
 void Channel::handshake(Clock::time_point deadline) {
     if (!tls_) return;
-    while (!tlsProgress(SSL_do_handshake(tls_->ssl), "the TLS handshake", deadline)) {
-    }
+    while (!tlsProgress(SSL_do_handshake(tls_->ssl), "the TLS handshake", deadline)) {}
 }
 
 std::size_t Channel::readSome(char* data, std::size_t size, Clock::time_point deadline) {
@@ -230,7 +237,8 @@ std::size_t Channel::readSome(char* data, std::size_t size, Clock::time_point de
         ssize_t n = ::recv(fd_, data, size, 0);
         if (n >= 0) return static_cast<std::size_t>(n);
         if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) throw EChannelError(std::string("reading failed: ") + std::strerror(errno));
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            throw EChannelError(std::string("reading failed: ") + std::strerror(errno));
         waitUntilReady(Wait::Read, deadline);
     }
 }
@@ -260,7 +268,8 @@ void Channel::writeAll(std::string_view bytes, Clock::time_point deadline) {
             continue;
         }
         if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) throw EChannelError(std::string("writing failed: ") + std::strerror(errno));
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            throw EChannelError(std::string("writing failed: ") + std::strerror(errno));
         waitUntilReady(Wait::Write, deadline);
     }
 }

@@ -39,9 +39,9 @@ std::shared_ptr<RemoteConnection> RemoteConnection::open(const ServerEndpoint& e
     std::shared_ptr<RemoteConnection> c(new RemoteConnection());
     c->peer_ = endpoint.address + ":" + std::to_string(endpoint.port);
     try {
-        c->channel_ = Channel::connect(endpoint.address, endpoint.port,
-                                       endpoint.usesTls() ? clientTls(endpoint.caFile) : nullptr,
-                                       Channel::Clock::now() + kConnectTime);
+        c->channel_ =
+            Channel::connect(endpoint.address, endpoint.port, endpoint.usesTls() ? clientTls(endpoint.caFile) : nullptr,
+                             Channel::Clock::now() + kConnectTime);
     } catch (const com::EChannelError& e) {
         throw EOleError("the application server at " + c->peer_ + " cannot be reached: " + e.what());
     }
@@ -60,7 +60,8 @@ wire::Reply RemoteConnection::signInRequest(wire::Request request) {
     return reply;
 }
 
-std::string RemoteConnection::login(const std::string& userId, const std::string& password, const std::string& companyId) {
+std::string RemoteConnection::login(const std::string& userId, const std::string& password,
+                                    const std::string& companyId) {
     wire::Request request;
     request.kind = wire::RequestKind::Login;
     request.args = {Variant(utf8ToUtf16(userId)), Variant(utf8ToUtf16(password)), Variant(utf8ToUtf16(companyId))};
@@ -110,7 +111,8 @@ wire::Reply RemoteConnection::roundTrip(const wire::Request& request) {
         payload.reserve(std::min<std::size_t>(length, 64 * 1024));
         char chunk[64 * 1024];
         while (payload.size() < length) {
-            std::size_t n = channel_->readSome(chunk, std::min(sizeof chunk, length - payload.size()), Channel::kNoDeadline);
+            std::size_t n =
+                channel_->readSome(chunk, std::min(sizeof chunk, length - payload.size()), Channel::kNoDeadline);
             if (n == 0) return fail("the server closed the connection");
             payload.append(chunk, n);
         }

@@ -29,9 +29,9 @@ class Channel;
 struct ServerEndpoint {
     std::string address;
     std::uint16_t port = 0;
-    std::string ticket;   // session ticket presented on connecting; empty: none (a login follows)
-    bool tls = false;     // TLS on loopback as well (off loopback TLS is always used)
-    std::string caFile;   // PEM file of the certificates trusted for the server's; empty: the system's
+    std::string ticket;  // session ticket presented on connecting; empty: none (a login follows)
+    bool tls = false;    // TLS on loopback as well (off loopback TLS is always used)
+    std::string caFile;  // PEM file of the certificates trusted for the server's; empty: the system's
 
     bool usesTls() const;
 };

@@ -20,7 +20,8 @@ std::vector<const PropInfo*> ClassInfo::allProps() const {
     std::vector<const PropInfo*> props;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         for (const PropInfo& p : (*it)->props_)
-            if (std::none_of(props.begin(), props.end(), [&](const PropInfo* q) { return equalsIgnoringAsciiCase(q->name, p.name); }))
+            if (std::none_of(props.begin(), props.end(),
+                             [&](const PropInfo* q) { return equalsIgnoringAsciiCase(q->name, p.name); }))
                 props.push_back(&p);
     return props;
 }

@@ -6,13 +6,13 @@
 // or any ancestor.
 
 #include <functional>
-#include <type_traits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
-#include "platform/core/Variant.h"
 #include "platform/component/MethodRef.h"
+#include "platform/core/Variant.h"
 
 namespace corvane {
 
@@ -84,42 +84,48 @@ public:
     // Pass nullptr as the setter of a read-only property.
     template <class G, class S>
     Publisher& str(std::string name, G get, S set) {
-        return scalar(std::move(name), TypeKind::String, {},
-                      [get](const C& c) { return Variant(std::string(std::invoke(get, c))); },
-                      writer(set, [](const Variant& v) { return v.toString(); }));
+        return scalar(
+            std::move(name), TypeKind::String, {},
+            [get](const C& c) { return Variant(std::string(std::invoke(get, c))); },
+            writer(set, [](const Variant& v) { return v.toString(); }));
     }
     template <class G, class S>
     Publisher& integer(std::string name, G get, S set) {
-        return scalar(std::move(name), TypeKind::Integer, {},
-                      [get](const C& c) { return Variant(static_cast<long long>(std::invoke(get, c))); },
-                      writer(set, [](const Variant& v) { return static_cast<int>(v.toInt()); }));
+        return scalar(
+            std::move(name), TypeKind::Integer, {},
+            [get](const C& c) { return Variant(static_cast<long long>(std::invoke(get, c))); },
+            writer(set, [](const Variant& v) { return static_cast<int>(v.toInt()); }));
     }
     template <class G, class S>
     Publisher& floating(std::string name, G get, S set) {
-        return scalar(std::move(name), TypeKind::Float, {},
-                      [get](const C& c) { return Variant(static_cast<double>(std::invoke(get, c))); },
-                      writer(set, [](const Variant& v) { return v.toDouble(); }));
+        return scalar(
+            std::move(name), TypeKind::Float, {},
+            [get](const C& c) { return Variant(static_cast<double>(std::invoke(get, c))); },
+            writer(set, [](const Variant& v) { return v.toDouble(); }));
     }
     template <class G, class S>
     Publisher& boolean(std::string name, G get, S set) {
-        return scalar(std::move(name), TypeKind::Enumeration, {"False", "True"},
-                      [get](const C& c) { return Variant(std::invoke(get, c) ? 1 : 0); },
-                      writer(set, [](const Variant& v) { return v.toInt() != 0; }));
+        return scalar(
+            std::move(name), TypeKind::Enumeration, {"False", "True"},
+            [get](const C& c) { return Variant(std::invoke(get, c) ? 1 : 0); },
+            writer(set, [](const Variant& v) { return v.toInt() != 0; }));
     }
     // An enumeration kept as an int-convertible value.
     template <class G, class S>
     Publisher& enumeration(std::string name, std::vector<std::string> names, G get, S set) {
         using E = std::decay_t<std::invoke_result_t<G, const C&>>;
-        return scalar(std::move(name), TypeKind::Enumeration, std::move(names),
-                      [get](const C& c) { return Variant(static_cast<int>(std::invoke(get, c))); },
-                      writer(set, [](const Variant& v) { return static_cast<E>(v.toInt()); }));
+        return scalar(
+            std::move(name), TypeKind::Enumeration, std::move(names),
+            [get](const C& c) { return Variant(static_cast<int>(std::invoke(get, c))); },
+            writer(set, [](const Variant& v) { return static_cast<E>(v.toInt()); }));
     }
     // A set kept as a bit mask (element n is bit n).
     template <class G, class S>
     Publisher& set(std::string name, std::vector<std::string> names, G get, S set) {
-        return scalar(std::move(name), TypeKind::Set, std::move(names),
-                      [get](const C& c) { return Variant(static_cast<long long>(std::invoke(get, c))); },
-                      writer(set, [](const Variant& v) { return static_cast<unsigned>(v.toInt()); }));
+        return scalar(
+            std::move(name), TypeKind::Set, std::move(names),
+            [get](const C& c) { return Variant(static_cast<long long>(std::invoke(get, c))); },
+            writer(set, [](const Variant& v) { return static_cast<unsigned>(v.toInt()); }));
     }
     // A reference to another component. A setter taking a component class
     // of its own refuses components of other classes quietly: the property
@@ -147,9 +153,7 @@ public:
         p.name = std::move(name);
         p.kind = TypeKind::Method;
         p.getMethod = [member](const Component& c) { return (static_cast<const C&>(c).*member).ref(); };
-        p.setMethod = [member](Component& c, const MethodRef& m) {
-            return (static_cast<C&>(c).*member).assign(m);
-        };
+        p.setMethod = [member](Component& c, const MethodRef& m) { return (static_cast<C&>(c).*member).assign(m); };
         info_.add(std::move(p));
         return *this;
     }
@@ -183,19 +187,19 @@ private:
 }  // namespace corvane
 
 // Declares a component class's published class description.
-#define CORVANE_COMPONENT()                                                  \
-public:                                                                      \
-    static const ::corvane::ClassInfo& staticClassInfo();                    \
+#define CORVANE_COMPONENT()                               \
+public:                                                   \
+    static const ::corvane::ClassInfo& staticClassInfo(); \
     const ::corvane::ClassInfo& classInfo() const override { return staticClassInfo(); }
 
 // Defines it: CORVANE_DEFINE_CLASS(Panel, "TPanel", Control, p.str(...).integer(...))
-#define CORVANE_DEFINE_CLASS(Class, Name, Base, ...)                         \
-    const ::corvane::ClassInfo& Class::staticClassInfo() {                   \
-        static const ::corvane::ClassInfo info = [] {                        \
-            ::corvane::ClassInfo c(Name, &Base::staticClassInfo());          \
-            [[maybe_unused]] ::corvane::Publisher<Class> p(c);               \
-            __VA_ARGS__;                                                     \
-            return c;                                                        \
-        }();                                                                 \
-        return info;                                                         \
+#define CORVANE_DEFINE_CLASS(Class, Name, Base, ...)                \
+    const ::corvane::ClassInfo& Class::staticClassInfo() {          \
+        static const ::corvane::ClassInfo info = [] {               \
+            ::corvane::ClassInfo c(Name, &Base::staticClassInfo()); \
+            [[maybe_unused]] ::corvane::Publisher<Class> p(c);      \
+            __VA_ARGS__;                                            \
+            return c;                                               \
+        }();                                                        \
+        return info;                                                \
     }

@@ -67,8 +67,7 @@ void Component::insertComponent(std::unique_ptr<Component> component) {
 }
 
 std::unique_ptr<Component> Component::removeComponent(Component* component) {
-    auto it = std::find_if(components_.begin(), components_.end(),
-                           [&](const auto& c) { return c.get() == component; });
+    auto it = std::find_if(components_.begin(), components_.end(), [&](const auto& c) { return c.get() == component; });
     if (it == components_.end()) return nullptr;
     std::unique_ptr<Component> removed = std::move(*it);
     components_.erase(it);

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/component/ClassInfo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Variant.h"
-#include "platform/component/ClassInfo.h"
 
 namespace corvane {
 
@@ -160,7 +160,9 @@ ComponentRef<T>::ComponentRef(T* component)
 
 // Frees a top-level component with its destruction hooks.
 struct ComponentDeleter {
-    void operator()(Component* c) const { if (c) c->free(); }
+    void operator()(Component* c) const {
+        if (c) c->free();
+    }
 };
 template <class T>
 using ComponentPtr = std::unique_ptr<T, ComponentDeleter>;

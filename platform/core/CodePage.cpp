@@ -24,10 +24,10 @@ constexpr char kReplacement = '?';
 
 // One code page as lookup tables, built from iconv once per process.
 struct CodePageTable {
-    std::array<bool, 256> lead{};             // lead byte of a double-byte character
-    std::array<char16_t, 256> single{};       // single-byte characters (0 for none)
-    std::vector<char16_t> pair;               // (lead << 8 | trail) -> UTF-16, 0 for none
-    std::vector<std::uint16_t> encode;        // UTF-16 unit -> code (< 0x100 single byte)
+    std::array<bool, 256> lead{};        // lead byte of a double-byte character
+    std::array<char16_t, 256> single{};  // single-byte characters (0 for none)
+    std::vector<char16_t> pair;          // (lead << 8 | trail) -> UTF-16, 0 for none
+    std::vector<std::uint16_t> encode;   // UTF-16 unit -> code (< 0x100 single byte)
 };
 
 class IconvHandle {
@@ -61,9 +61,12 @@ private:
 
 const char* iconvName(int codePage) {
     switch (codePage) {
-    case CP_BIG5: return "CP950";
-    case CP_OEM_US: return "CP437";
-    default: return "CP936";
+        case CP_BIG5:
+            return "CP950";
+        case CP_OEM_US:
+            return "CP437";
+        default:
+            return "CP936";
     }
 }
 
@@ -119,9 +122,7 @@ std::unique_ptr<CodePageTable> extendBig5(const CodePageTable& plain) {
 
 std::atomic<bool> big5Extension{false};
 
-int normalisedCodePage(int codePage) {
-    return isSupportedCodePage(codePage) ? codePage : CP_GBK;
-}
+int normalisedCodePage(int codePage) { return isSupportedCodePage(codePage) ? codePage : CP_GBK; }
 
 const CodePageTable& tableFor(int codePage) {
     static std::once_flag flags[4];
@@ -144,9 +145,7 @@ void setCodePage950Extension(bool on) { big5Extension.store(on); }
 
 bool codePage950Extension() { return big5Extension.load(); }
 
-bool isSupportedCodePage(int codePage) {
-    return codePage == CP_GBK || codePage == CP_BIG5 || codePage == CP_OEM_US;
-}
+bool isSupportedCodePage(int codePage) { return codePage == CP_GBK || codePage == CP_BIG5 || codePage == CP_OEM_US; }
 
 namespace {
 
@@ -364,12 +363,8 @@ std::string utf16ToUtf8(std::u16string_view text) {
     return result;
 }
 
-std::string gbkToUtf8(std::string_view gbk) {
-    return utf16ToUtf8(codePageToUtf16(gbk, CP_GBK));
-}
+std::string gbkToUtf8(std::string_view gbk) { return utf16ToUtf8(codePageToUtf16(gbk, CP_GBK)); }
 
-std::string utf8ToGbk(std::string_view utf8) {
-    return utf16ToCodePage(utf8ToUtf16(utf8), CP_GBK);
-}
+std::string utf8ToGbk(std::string_view utf8) { return utf16ToCodePage(utf8ToUtf16(utf8), CP_GBK); }
 
 }  // namespace corvane

@@ -71,9 +71,9 @@ enum class UpdateKind : std::uint8_t { Modify, Insert, Delete };
 
 struct DeltaRow {
     UpdateKind kind = UpdateKind::Modify;
-    RowValues original;          // Modify and Delete: the values as fetched
-    RowValues current;           // Modify and Insert: the values now
-    std::vector<bool> changed;   // Modify: which columns the user changed
+    RowValues original;         // Modify and Delete: the values as fetched
+    RowValues current;          // Modify and Insert: the values now
+    std::vector<bool> changed;  // Modify: which columns the user changed
     friend bool operator==(const DeltaRow&, const DeltaRow&) = default;
 };
 

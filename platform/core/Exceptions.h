@@ -26,11 +26,11 @@ public:
     const char* className() const override { return "EAbort"; }
 };
 
-#define CORVANE_EXCEPTION(Name, Base)                                          \
-    class Name : public Base {                                                 \
-    public:                                                                    \
-        using Base::Base;                                                      \
-        const char* className() const override { return #Name; }               \
+#define CORVANE_EXCEPTION(Name, Base)                            \
+    class Name : public Base {                                   \
+    public:                                                      \
+        using Base::Base;                                        \
+        const char* className() const override { return #Name; } \
     };
 
 CORVANE_EXCEPTION(EConvertError, Exception)
@@ -68,11 +68,11 @@ private:
     int code_;
 };
 
-#define CORVANE_CODED_EXCEPTION(Name)                                          \
-    class Name : public ECodedError {                                          \
-    public:                                                                    \
-        using ECodedError::ECodedError;                                        \
-        const char* className() const override { return #Name; }               \
+#define CORVANE_CODED_EXCEPTION(Name)                            \
+    class Name : public ECodedError {                            \
+    public:                                                      \
+        using ECodedError::ECodedError;                          \
+        const char* className() const override { return #Name; } \
     };
 
 CORVANE_CODED_EXCEPTION(EWin32Error)  // an operating-system error and its system error code

@@ -75,8 +75,8 @@ std::string dateText(double days) {
     } else if (std::fabs(days) < 1) {
         std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour, t.minute, t.second);
     } else {
-        std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", d.year, d.month, d.day, t.hour,
-                      t.minute, t.second);
+        std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", d.year, d.month, d.day, t.hour, t.minute,
+                      t.second);
     }
     return buf;
 }
@@ -85,17 +85,28 @@ std::string dateText(double days) {
 
 const char* varTypeName(VarType type) {
     switch (type) {
-    case VarType::Empty: return "Empty";
-    case VarType::Null: return "Null";
-    case VarType::Integer: return "Int64";
-    case VarType::Float: return "Double";
-    case VarType::Boolean: return "Boolean";
-    case VarType::Date: return "Date";
-    case VarType::String: return "String";
-    case VarType::WideString: return "OleStr";
-    case VarType::Array: return "Array Variant";
-    case VarType::Dispatch: return "Dispatch";
-    case VarType::ByRef: return "ByRef Variant";
+        case VarType::Empty:
+            return "Empty";
+        case VarType::Null:
+            return "Null";
+        case VarType::Integer:
+            return "Int64";
+        case VarType::Float:
+            return "Double";
+        case VarType::Boolean:
+            return "Boolean";
+        case VarType::Date:
+            return "Date";
+        case VarType::String:
+            return "String";
+        case VarType::WideString:
+            return "OleStr";
+        case VarType::Array:
+            return "Array Variant";
+        case VarType::Dispatch:
+            return "Dispatch";
+        case VarType::ByRef:
+            return "ByRef Variant";
     }
     return "Unknown";
 }
@@ -161,9 +172,7 @@ Variant Variant::array2(int low1, int high1, int low2, int high2) {
     return v;
 }
 
-Variant Variant::arrayOf(std::initializer_list<Variant> items) {
-    return arrayOf(std::vector<Variant>(items));
-}
+Variant Variant::arrayOf(std::initializer_list<Variant> items) { return arrayOf(std::vector<Variant>(items)); }
 
 Variant Variant::arrayOf(std::vector<Variant> items) {
     Variant v = array(0, static_cast<int>(items.size()) - 1);
@@ -177,17 +186,17 @@ Variant Variant::ref(std::shared_ptr<Variant> cell) {
     return v;
 }
 
-VarType Variant::type() const {
-    return static_cast<VarType>(value_.index());
-}
+VarType Variant::type() const { return static_cast<VarType>(value_.index()); }
 
 bool Variant::isNumeric() const {
     switch (type()) {
-    case VarType::Integer:
-    case VarType::Float:
-    case VarType::Boolean:
-    case VarType::Date: return true;
-    default: return false;
+        case VarType::Integer:
+        case VarType::Float:
+        case VarType::Boolean:
+        case VarType::Date:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -225,24 +234,30 @@ Variant& Variant::deref() {
     return *this;
 }
 
-void Variant::assignThrough(Variant value) {
-    deref() = std::move(value);
-}
+void Variant::assignThrough(Variant value) { deref() = std::move(value); }
 
 // ----------------------------------------------------------- conversions
 
 std::string Variant::toString() const {
     const Variant& v = deref();
     switch (v.type()) {
-    case VarType::Empty:
-    case VarType::Null: return {};
-    case VarType::Integer: return std::to_string(std::get<std::int64_t>(v.value_));
-    case VarType::Float: return floatText(std::get<double>(v.value_));
-    case VarType::Boolean: return std::get<bool>(v.value_) ? "True" : "False";
-    case VarType::Date: return dateText(std::get<DateValue>(v.value_).days);
-    case VarType::String: return std::get<std::string>(v.value_);
-    case VarType::WideString: return utf16ToCodePage(std::get<std::u16string>(v.value_), CP_GBK);
-    default: castError(v.type(), "String");
+        case VarType::Empty:
+        case VarType::Null:
+            return {};
+        case VarType::Integer:
+            return std::to_string(std::get<std::int64_t>(v.value_));
+        case VarType::Float:
+            return floatText(std::get<double>(v.value_));
+        case VarType::Boolean:
+            return std::get<bool>(v.value_) ? "True" : "False";
+        case VarType::Date:
+            return dateText(std::get<DateValue>(v.value_).days);
+        case VarType::String:
+            return std::get<std::string>(v.value_);
+        case VarType::WideString:
+            return utf16ToCodePage(std::get<std::u16string>(v.value_), CP_GBK);
+        default:
+            castError(v.type(), "String");
     }
 }
 
@@ -255,60 +270,76 @@ std::u16string Variant::toWide() const {
 std::int64_t Variant::toInt() const {
     const Variant& v = deref();
     switch (v.type()) {
-    case VarType::Empty: return 0;
-    case VarType::Integer: return std::get<std::int64_t>(v.value_);
-    case VarType::Float: return roundToInt(std::get<double>(v.value_), v.type());
-    case VarType::Boolean: return std::get<bool>(v.value_) ? -1 : 0;
-    case VarType::Date: return roundToInt(std::get<DateValue>(v.value_).days, v.type());
-    case VarType::String:
-    case VarType::WideString: {
-        std::string text = v.toString();
-        std::int64_t i = 0;
-        if (parseInteger(text, i)) return i;
-        double d = 0;
-        if (parseFloat(text, d)) return roundToInt(d, v.type());
-        castError(v.type(), "Int64");
-    }
-    default: castError(v.type(), "Int64");
+        case VarType::Empty:
+            return 0;
+        case VarType::Integer:
+            return std::get<std::int64_t>(v.value_);
+        case VarType::Float:
+            return roundToInt(std::get<double>(v.value_), v.type());
+        case VarType::Boolean:
+            return std::get<bool>(v.value_) ? -1 : 0;
+        case VarType::Date:
+            return roundToInt(std::get<DateValue>(v.value_).days, v.type());
+        case VarType::String:
+        case VarType::WideString: {
+            std::string text = v.toString();
+            std::int64_t i = 0;
+            if (parseInteger(text, i)) return i;
+            double d = 0;
+            if (parseFloat(text, d)) return roundToInt(d, v.type());
+            castError(v.type(), "Int64");
+        }
+        default:
+            castError(v.type(), "Int64");
     }
 }
 
 double Variant::toDouble() const {
     const Variant& v = deref();
     switch (v.type()) {
-    case VarType::Empty: return 0;
-    case VarType::Integer: return static_cast<double>(std::get<std::int64_t>(v.value_));
-    case VarType::Float: return std::get<double>(v.value_);
-    case VarType::Boolean: return std::get<bool>(v.value_) ? -1 : 0;
-    case VarType::Date: return std::get<DateValue>(v.value_).days;
-    case VarType::String:
-    case VarType::WideString: {
-        double d = 0;
-        if (parseFloat(v.toString(), d)) return d;
-        castError(v.type(), "Double");
-    }
-    default: castError(v.type(), "Double");
+        case VarType::Empty:
+            return 0;
+        case VarType::Integer:
+            return static_cast<double>(std::get<std::int64_t>(v.value_));
+        case VarType::Float:
+            return std::get<double>(v.value_);
+        case VarType::Boolean:
+            return std::get<bool>(v.value_) ? -1 : 0;
+        case VarType::Date:
+            return std::get<DateValue>(v.value_).days;
+        case VarType::String:
+        case VarType::WideString: {
+            double d = 0;
+            if (parseFloat(v.toString(), d)) return d;
+            castError(v.type(), "Double");
+        }
+        default:
+            castError(v.type(), "Double");
     }
 }
 
 bool Variant::toBool() const {
     const Variant& v = deref();
     switch (v.type()) {
-    case VarType::Empty: return false;
-    case VarType::Boolean: return std::get<bool>(v.value_);
-    case VarType::String:
-    case VarType::WideString: {
-        std::string text = lowerAscii(trimmed(v.toString()));
-        if (text == "true") return true;
-        if (text == "false") return false;
-        double d = 0;
-        if (parseFloat(text, d)) return d != 0;
-        castError(v.type(), "Boolean");
-    }
-    case VarType::Integer:
-    case VarType::Float:
-    case VarType::Date: return v.toDouble() != 0;
-    default: castError(v.type(), "Boolean");
+        case VarType::Empty:
+            return false;
+        case VarType::Boolean:
+            return std::get<bool>(v.value_);
+        case VarType::String:
+        case VarType::WideString: {
+            std::string text = lowerAscii(trimmed(v.toString()));
+            if (text == "true") return true;
+            if (text == "false") return false;
+            double d = 0;
+            if (parseFloat(text, d)) return d != 0;
+            castError(v.type(), "Boolean");
+        }
+        case VarType::Integer:
+        case VarType::Float:
+        case VarType::Date:
+            return v.toDouble() != 0;
+        default:
+            castError(v.type(), "Boolean");
     }
 }
 

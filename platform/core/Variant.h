@@ -92,9 +92,9 @@ public:
     // Conversions. Empty converts to 0, "" or false; null to "" as text
     // and raises EVariantTypeCastError as a number; an unconvertible text
     // raises EVariantTypeCastError.
-    std::string toString() const;      // GBK text
-    std::u16string toWide() const;     // UTF-16 text
-    std::int64_t toInt() const;        // floats and numeric texts round half away from zero
+    std::string toString() const;   // GBK text
+    std::u16string toWide() const;  // UTF-16 text
+    std::int64_t toInt() const;     // floats and numeric texts round half away from zero
     double toDouble() const;
     bool toBool() const;
     DateValue toDate() const;
@@ -126,9 +126,8 @@ public:
     friend bool operator==(const Variant& a, const Variant& b);
 
 private:
-    using Storage = std::variant<std::monostate, NullTag, std::int64_t, double, bool, DateValue,
-                                 std::string, std::u16string, std::shared_ptr<VarArray>,
-                                 DispatchRef, std::shared_ptr<Variant>>;
+    using Storage = std::variant<std::monostate, NullTag, std::int64_t, double, bool, DateValue, std::string,
+                                 std::u16string, std::shared_ptr<VarArray>, DispatchRef, std::shared_ptr<Variant>>;
     Storage value_;
     friend class VarArray;
 };

@@ -20,19 +20,25 @@ Variant fromWire(const Variant& value, const ColumnDef& column) {
     const Variant& v = value.deref();
     if (v.isNullOrEmpty()) return Variant::null();
     switch (column.type) {
-    case FieldType::String:
-    case FieldType::Memo: return Variant(v.toString());
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::LargeInt: return Variant(static_cast<long long>(v.toInt()));
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::BCD: return Variant(v.toDouble());
-    case FieldType::Boolean: return Variant(v.toBool());
-    case FieldType::Date:
-    case FieldType::Time:
-    case FieldType::DateTime: return v.type() == VarType::Date ? v : Variant::date(v.toDouble());
-    case FieldType::DataSet: return Variant::null();
+        case FieldType::String:
+        case FieldType::Memo:
+            return Variant(v.toString());
+        case FieldType::SmallInt:
+        case FieldType::Integer:
+        case FieldType::LargeInt:
+            return Variant(static_cast<long long>(v.toInt()));
+        case FieldType::Float:
+        case FieldType::Currency:
+        case FieldType::BCD:
+            return Variant(v.toDouble());
+        case FieldType::Boolean:
+            return Variant(v.toBool());
+        case FieldType::Date:
+        case FieldType::Time:
+        case FieldType::DateTime:
+            return v.type() == VarType::Date ? v : Variant::date(v.toDouble());
+        case FieldType::DataSet:
+            return Variant::null();
     }
     return v;
 }
@@ -119,9 +125,7 @@ IndexDef* IndexDefs::find(std::string_view name) {
     return nullptr;
 }
 
-const IndexDef* IndexDefs::find(std::string_view name) const {
-    return const_cast<IndexDefs*>(this)->find(name);
-}
+const IndexDef* IndexDefs::find(std::string_view name) const { return const_cast<IndexDefs*>(this)->find(name); }
 
 // ------------------------------------------------------------------ helpers
 
@@ -166,14 +170,14 @@ private:
 // ------------------------------------------------------------------ life
 
 CORVANE_DEFINE_CLASS(ClientDataSet, "TClientDataSet", DataSet,
-    p.str("ProviderName", &ClientDataSet::providerName, &ClientDataSet::setProviderName)
-        .integer("PacketRecords", &ClientDataSet::packetRecords, &ClientDataSet::setPacketRecords)
-        .boolean("FetchOnDemand", &ClientDataSet::fetchOnDemand, &ClientDataSet::setFetchOnDemand)
-        .str("IndexFieldNames", &ClientDataSet::indexFieldNames, &ClientDataSet::setIndexFieldNames)
-        .str("IndexName", &ClientDataSet::indexName, &ClientDataSet::setIndexName)
-        .object("MasterSource", &ClientDataSet::masterSource, &ClientDataSet::setMasterSource)
-        .str("MasterFields", &ClientDataSet::masterFields, &ClientDataSet::setMasterFields)
-        .event("OnReconcileError", &ClientDataSet::OnReconcileError))
+                     p.str("ProviderName", &ClientDataSet::providerName, &ClientDataSet::setProviderName)
+                         .integer("PacketRecords", &ClientDataSet::packetRecords, &ClientDataSet::setPacketRecords)
+                         .boolean("FetchOnDemand", &ClientDataSet::fetchOnDemand, &ClientDataSet::setFetchOnDemand)
+                         .str("IndexFieldNames", &ClientDataSet::indexFieldNames, &ClientDataSet::setIndexFieldNames)
+                         .str("IndexName", &ClientDataSet::indexName, &ClientDataSet::setIndexName)
+                         .object("MasterSource", &ClientDataSet::masterSource, &ClientDataSet::setMasterSource)
+                         .str("MasterFields", &ClientDataSet::masterFields, &ClientDataSet::setMasterFields)
+                         .event("OnReconcileError", &ClientDataSet::OnReconcileError))
 
 ClientDataSet::ClientDataSet(std::string name) : DataSet(std::move(name)) {}
 
@@ -194,8 +198,7 @@ void ClientDataSet::setRemoteServer(DispatchRef server) {
 }
 
 ProviderConnection& ClientDataSet::connection() {
-    if (!connection_ || providerName_.empty())
-        throw EDatabaseError(name() + ": Missing data provider or data packet");
+    if (!connection_ || providerName_.empty()) throw EDatabaseError(name() + ": Missing data provider or data packet");
     return *connection_;
 }
 
@@ -208,9 +211,11 @@ Variant ClientDataSet::dataRequest(const Variant& request) {
 
 // ------------------------------------------------------------------ opening
 
-std::shared_ptr<Record> ClientDataSet::recordFromWire(const RowValues& row, const std::vector<ColumnDef>& columns) const {
+std::shared_ptr<Record> ClientDataSet::recordFromWire(const RowValues& row,
+                                                      const std::vector<ColumnDef>& columns) const {
     auto record = std::make_shared<Record>();
-    record->values.resize(std::max<std::size_t>(columns.size(), static_cast<std::size_t>(slotCount())), Variant::null());
+    record->values.resize(std::max<std::size_t>(columns.size(), static_cast<std::size_t>(slotCount())),
+                          Variant::null());
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const Variant& value = c < row.size() ? row[c].deref() : Variant::null();
         if (columns[c].type != FieldType::DataSet) {
@@ -371,7 +376,8 @@ DataPacket ClientDataSet::data() const {
         RowValues row;
         std::size_t detail = 0;
         for (std::size_t c = 0; c < cols.size(); ++c) {
-            if (cols[c].type == FieldType::DataSet) row.push_back(nestedRows(*record.details[detail++], cols[c].nested));
+            if (cols[c].type == FieldType::DataSet)
+                row.push_back(nestedRows(*record.details[detail++], cols[c].nested));
             else row.push_back(toWire(record.values[c], cols[c]));
         }
         return row;
@@ -413,7 +419,8 @@ void ClientDataSet::collectDelta(Delta& delta, std::vector<std::shared_ptr<Recor
         RowValues row;
         std::size_t detail = 0;
         for (std::size_t c = 0; c < cols.size(); ++c) {
-            if (cols[c].type == FieldType::DataSet) row.push_back(nestedRows(*record.details[detail++], cols[c].nested, original));
+            if (cols[c].type == FieldType::DataSet)
+                row.push_back(nestedRows(*record.details[detail++], cols[c].nested, original));
             else row.push_back(toWire(values[c], cols[c]));
         }
         return row;
@@ -499,12 +506,19 @@ int ClientDataSet::applyUpdates(int maxErrors) {
             if (!active()) return result.errorCount;  // the handler closed the data set
         }
         switch (action) {
-        case ReconcileAction::Skip:
-        case ReconcileAction::Correct: break;
-        case ReconcileAction::Abort: aborted = true; break;
-        case ReconcileAction::Merge: outcome[row] = Outcome::Accept; break;
-        case ReconcileAction::Cancel:
-        case ReconcileAction::Refresh: outcome[row] = Outcome::Revert; break;
+            case ReconcileAction::Skip:
+            case ReconcileAction::Correct:
+                break;
+            case ReconcileAction::Abort:
+                aborted = true;
+                break;
+            case ReconcileAction::Merge:
+                outcome[row] = Outcome::Accept;
+                break;
+            case ReconcileAction::Cancel:
+            case ReconcileAction::Refresh:
+                outcome[row] = Outcome::Revert;
+                break;
         }
     }
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -915,8 +929,9 @@ void ClientDataSet::masterChanged() {
             // A closed or empty master shows no detail rows: its values are
             // null, and a marker no stored value equals stands in for them.
             Variant value = master->active() && !master->isEmpty() ? own[i]->coerce(masterList[i]->value()) : Variant();
-            range_.push_back(value.isNullOrEmpty() && !(master->active() && !master->isEmpty()) ? Variant(std::string("\x01"))
-                                                                                                : value);
+            range_.push_back(value.isNullOrEmpty() && !(master->active() && !master->isEmpty())
+                                 ? Variant(std::string("\x01"))
+                                 : value);
         }
     }
     if (isEditing()) cancel();

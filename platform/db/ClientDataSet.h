@@ -59,8 +59,8 @@ private:
 bool storedAlike(const Variant& a, const Variant& b);
 
 // Chooses what happens to a refused change (action starts as Skip).
-using ReconcileErrorEvent = Event<void(ClientDataSet& dataSet, const EReconcileError& error, UpdateKind kind,
-                                       ReconcileAction& action)>;
+using ReconcileErrorEvent =
+    Event<void(ClientDataSet& dataSet, const EReconcileError& error, UpdateKind kind, ReconcileAction& action)>;
 
 enum IndexOption : unsigned {
     ixDescending = 1u << 0,
@@ -69,10 +69,10 @@ enum IndexOption : unsigned {
 
 struct IndexDef {
     std::string name;
-    std::string fields;          // ';'-separated
+    std::string fields;  // ';'-separated
     unsigned options = 0;
-    std::string descFields;      // fields sorted descending
-    std::string caseInsFields;   // texts compared without regard to case
+    std::string descFields;     // fields sorted descending
+    std::string caseInsFields;  // texts compared without regard to case
 };
 
 class IndexDefs {

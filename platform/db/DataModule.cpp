@@ -3,7 +3,7 @@
 namespace corvane {
 
 CORVANE_DEFINE_CLASS(DataModule, "TDataModule", Component,
-    p.event("OnCreate", &DataModule::OnCreate).event("OnDestroy", &DataModule::OnDestroy))
+                     p.event("OnCreate", &DataModule::OnCreate).event("OnDestroy", &DataModule::OnDestroy))
 
 DataModule::~DataModule() { destroyOwned(); }
 

@@ -19,7 +19,7 @@ public:
     void doCreate();
     bool created() const { return created_; }
 
-    Event<void(Component* sender)> OnCreate, OnDestroy;
+    Event<void(Component*sender)> OnCreate, OnDestroy;
 
 protected:
     void beforeDestruction() override;

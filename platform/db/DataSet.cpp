@@ -20,11 +20,19 @@ enum class TypeGroup { Text, Number, Boolean, Date, Nested };
 
 TypeGroup groupOf(FieldType type) {
     switch (type) {
-    case FieldType::String: case FieldType::Memo: return TypeGroup::Text;
-    case FieldType::Boolean: return TypeGroup::Boolean;
-    case FieldType::Date: case FieldType::Time: case FieldType::DateTime: return TypeGroup::Date;
-    case FieldType::DataSet: return TypeGroup::Nested;
-    default: return TypeGroup::Number;
+        case FieldType::String:
+        case FieldType::Memo:
+            return TypeGroup::Text;
+        case FieldType::Boolean:
+            return TypeGroup::Boolean;
+        case FieldType::Date:
+        case FieldType::Time:
+        case FieldType::DateTime:
+            return TypeGroup::Date;
+        case FieldType::DataSet:
+            return TypeGroup::Nested;
+        default:
+            return TypeGroup::Number;
     }
 }
 
@@ -38,36 +46,41 @@ bool textEquals(std::string_view a, std::string_view b, bool caseInsensitive) {
 
 const char* dataSetStateName(DataSetState state) {
     switch (state) {
-    case DataSetState::Inactive: return "Inactive";
-    case DataSetState::Browse: return "Browse";
-    case DataSetState::Edit: return "Edit";
-    case DataSetState::Insert: return "Insert";
-    case DataSetState::CalcFields: return "CalcFields";
+        case DataSetState::Inactive:
+            return "Inactive";
+        case DataSetState::Browse:
+            return "Browse";
+        case DataSetState::Edit:
+            return "Edit";
+        case DataSetState::Insert:
+            return "Insert";
+        case DataSetState::CalcFields:
+            return "CalcFields";
     }
     return "?";
 }
 
 CORVANE_DEFINE_CLASS(DataSet, "TDataSet", Component,
-    p.boolean("Active", &DataSet::active, &DataSet::setActive)
-        .boolean("ReadOnly", &DataSet::readOnly, &DataSet::setReadOnly)
-        .event("BeforeOpen", &DataSet::BeforeOpen)
-        .event("AfterOpen", &DataSet::AfterOpen)
-        .event("BeforeClose", &DataSet::BeforeClose)
-        .event("AfterClose", &DataSet::AfterClose)
-        .event("BeforeInsert", &DataSet::BeforeInsert)
-        .event("AfterInsert", &DataSet::AfterInsert)
-        .event("BeforeEdit", &DataSet::BeforeEdit)
-        .event("AfterEdit", &DataSet::AfterEdit)
-        .event("BeforePost", &DataSet::BeforePost)
-        .event("AfterPost", &DataSet::AfterPost)
-        .event("BeforeCancel", &DataSet::BeforeCancel)
-        .event("AfterCancel", &DataSet::AfterCancel)
-        .event("BeforeDelete", &DataSet::BeforeDelete)
-        .event("AfterDelete", &DataSet::AfterDelete)
-        .event("BeforeScroll", &DataSet::BeforeScroll)
-        .event("AfterScroll", &DataSet::AfterScroll)
-        .event("OnNewRecord", &DataSet::OnNewRecord)
-        .event("OnCalcFields", &DataSet::OnCalcFields))
+                     p.boolean("Active", &DataSet::active, &DataSet::setActive)
+                         .boolean("ReadOnly", &DataSet::readOnly, &DataSet::setReadOnly)
+                         .event("BeforeOpen", &DataSet::BeforeOpen)
+                         .event("AfterOpen", &DataSet::AfterOpen)
+                         .event("BeforeClose", &DataSet::BeforeClose)
+                         .event("AfterClose", &DataSet::AfterClose)
+                         .event("BeforeInsert", &DataSet::BeforeInsert)
+                         .event("AfterInsert", &DataSet::AfterInsert)
+                         .event("BeforeEdit", &DataSet::BeforeEdit)
+                         .event("AfterEdit", &DataSet::AfterEdit)
+                         .event("BeforePost", &DataSet::BeforePost)
+                         .event("AfterPost", &DataSet::AfterPost)
+                         .event("BeforeCancel", &DataSet::BeforeCancel)
+                         .event("AfterCancel", &DataSet::AfterCancel)
+                         .event("BeforeDelete", &DataSet::BeforeDelete)
+                         .event("AfterDelete", &DataSet::AfterDelete)
+                         .event("BeforeScroll", &DataSet::BeforeScroll)
+                         .event("AfterScroll", &DataSet::AfterScroll)
+                         .event("OnNewRecord", &DataSet::OnNewRecord)
+                         .event("OnCalcFields", &DataSet::OnCalcFields))
 
 DataSet::DataSet(std::string name) { setName(std::move(name)); }
 
@@ -128,8 +141,8 @@ void DataSet::moveField(Field& field, int index) {
 
 void DataSet::bindFields(const std::vector<ColumnDef>& columns) {
     columns_ = columns;
-    bool persistent = std::any_of(fields_.begin(), fields_.end(),
-                                  [](Field* f) { return f->fieldKind() == FieldKind::Data; });
+    bool persistent =
+        std::any_of(fields_.begin(), fields_.end(), [](Field* f) { return f->fieldKind() == FieldKind::Data; });
     defaultFields_ = !persistent;
     if (!persistent) {
         std::vector<Field*> extra = fields_;
@@ -209,7 +222,8 @@ void DataSet::setFieldValue(Field& field, const Variant& value) {
         return;
     }
     if (!isEditing()) throw EDatabaseError(name() + ": Dataset not in edit or insert mode");
-    if (field.readOnly() || field.fieldKind() != FieldKind::Data) throw EDatabaseError("Field '" + field.displayLabel() + "' cannot be modified");
+    if (field.readOnly() || field.fieldKind() != FieldKind::Data)
+        throw EDatabaseError("Field '" + field.displayLabel() + "' cannot be modified");
     if (!record || field.slot_ < 0) throw EDatabaseError("Field '" + field.fieldName() + "' has no value here");
     validatingField_ = &field;
     validatingValue_ = &value;
@@ -330,7 +344,8 @@ void DataSet::land(const std::shared_ptr<Record>& previous, int position) {
 
 int DataSet::positionOf(const Record& record) const {
     int pos = record.viewPos;
-    bool shown = pos >= 0 && pos < static_cast<int>(view_.size()) && view_[static_cast<std::size_t>(pos)].get() == &record;
+    bool shown =
+        pos >= 0 && pos < static_cast<int>(view_.size()) && view_[static_cast<std::size_t>(pos)].get() == &record;
     return shown ? pos : -1;
 }
 
@@ -468,15 +483,16 @@ void DataSet::post() {
     std::uint64_t versionBefore = store_->version();
     if (inserting) {
         // In the store before the record shown after it.
-        const Record* next = cursor_ + 1 < static_cast<int>(view_.size()) ? view_[static_cast<std::size_t>(cursor_ + 1)].get()
-                                                                         : nullptr;
+        const Record* next =
+            cursor_ + 1 < static_cast<int>(view_.size()) ? view_[static_cast<std::size_t>(cursor_ + 1)].get() : nullptr;
         store_->insertBefore(pendingInsert_, next);
         pendingInsert_.reset();
         adoptStoreChange(versionBefore);
         recordPosted(*record, nullptr, true);
     } else if (modified_) {
         if (record->status == UpdateStatus::Unmodified) {
-            record->original.assign(savedValues_.begin(), savedValues_.begin() + static_cast<std::ptrdiff_t>(columns_.size()));
+            record->original.assign(savedValues_.begin(),
+                                    savedValues_.begin() + static_cast<std::ptrdiff_t>(columns_.size()));
             record->status = UpdateStatus::Modified;
         }
         store_->touch();
@@ -631,8 +647,7 @@ void DataSet::first() {
 void DataSet::last() {
     checkBrowseMode();
     BeforeScroll(*this);
-    while (fetchMore()) {
-    }
+    while (fetchMore()) {}
     int before = cursor_;
     cursor_ = static_cast<int>(view_.size()) - 1;
     eof_ = true;
@@ -718,8 +733,8 @@ bool DataSet::locateValues(const std::vector<Field*>& fields, const Variant& val
     return true;
 }
 
-int DataSet::findMatch(const std::vector<Field*>& fields, const std::vector<Variant>& values,
-                       LocateOptions options, int from) const {
+int DataSet::findMatch(const std::vector<Field*>& fields, const std::vector<Variant>& values, LocateOptions options,
+                       int from) const {
     for (int pos = from; pos < static_cast<int>(view_.size()); ++pos) {
         const Record& record = *view_[static_cast<std::size_t>(pos)];
         bool match = true;
@@ -734,8 +749,7 @@ int DataSet::findMatch(const std::vector<Field*>& fields, const std::vector<Vari
                 if (options.partialKey && w.size() <= s.size())
                     match = isCharacterBoundary(s, w.size()) &&
                             textEquals(std::string_view(s).substr(0, w.size()), w, options.caseInsensitive);
-                else
-                    match = textEquals(s, w, options.caseInsensitive);
+                else match = textEquals(s, w, options.caseInsensitive);
             } else if (groupOf(fields[i]->dataType()) == TypeGroup::Boolean) {
                 match = stored.toBool() == wanted.toBool();
             } else {

@@ -51,12 +51,12 @@ private:
 
 // What a data set tells its data sources.
 enum class DataEvent : std::uint8_t {
-    FieldChange,     // a field of the current record changed
-    RecordChange,    // the current record's values changed as a whole
-    DataSetChange,   // anything may have changed (open, post, delete, refresh)
-    DataSetScroll,   // the current record moved
-    LayoutChange,    // fields were shown, hidden or moved
-    StateChange,     // Browse / Edit / Insert / Inactive
+    FieldChange,    // a field of the current record changed
+    RecordChange,   // the current record's values changed as a whole
+    DataSetChange,  // anything may have changed (open, post, delete, refresh)
+    DataSetScroll,  // the current record moved
+    LayoutChange,   // fields were shown, hidden or moved
+    StateChange,    // Browse / Edit / Insert / Inactive
 };
 
 class DataSet : public Component {
@@ -73,8 +73,8 @@ public:
     int fieldCount() const { return static_cast<int>(fields_.size()); }
     Field& field(int index) const { return *fields_.at(static_cast<std::size_t>(index)); }
     const std::vector<Field*>& fields() const { return fields_; }
-    Field* findField(std::string_view name) const;       // without regard to case
-    Field& fieldByName(std::string_view name) const;     // EDatabaseError naming it when missing
+    Field* findField(std::string_view name) const;    // without regard to case
+    Field& fieldByName(std::string_view name) const;  // EDatabaseError naming it when missing
     // The fields named in a ';'-separated list; EDatabaseError when one is missing.
     std::vector<Field*> fieldList(std::string_view names) const;
     void moveField(Field& field, int index);
@@ -179,14 +179,19 @@ protected:
     // Right after a record came into the store or its values were posted
     // (one step of the store's version): keep indexes up to date.
     virtual void recordPosted(Record& record, const RowValues* before, bool inserted) {
-        (void)record; (void)before; (void)inserted;
+        (void)record;
+        (void)before;
+        (void)inserted;
     }
     // Right after a record left the store or was hidden as deleted.
     virtual void recordRemoved(Record& record) { (void)record; }
     // True while the current order is an index: a posted record moves to
     // orderedPosition(), its place among the other records shown.
     virtual bool ordered() const { return false; }
-    virtual int orderedPosition(const Record& record) const { (void)record; return 0; }
+    virtual int orderedPosition(const Record& record) const {
+        (void)record;
+        return 0;
+    }
     // The detail data sets hear that the current record moved.
     virtual void currentRecordChanged() {}
     // A new record before OnNewRecord runs (a linked detail fills its link
@@ -246,12 +251,11 @@ protected:
 
     void notify(DataEvent event, Field* field = nullptr);
     // The position of the first record matching, -1 when none (linear).
-    int findMatch(const std::vector<Field*>& fields, const std::vector<Variant>& values,
-                  LocateOptions options, int from = 0) const;
+    int findMatch(const std::vector<Field*>& fields, const std::vector<Variant>& values, LocateOptions options,
+                  int from = 0) const;
     // The wanted values of a locate, one per field, converted to the
     // fields' types; false when one cannot be converted (nothing matches).
-    static bool locateValues(const std::vector<Field*>& fields, const Variant& values,
-                             std::vector<Variant>& out);
+    static bool locateValues(const std::vector<Field*>& fields, const Variant& values, std::vector<Variant>& out);
     void checkActive() const;
     void scrollTo(int position);
 
@@ -259,9 +263,7 @@ private:
     friend class DataSource;
     friend class Field;
     struct ActiveOverride {
-        ActiveOverride(const DataSet& ds, Record* record) : ds_(ds), saved_(ds.override_) {
-            ds_.override_ = record;
-        }
+        ActiveOverride(const DataSet& ds, Record* record) : ds_(ds), saved_(ds.override_) { ds_.override_ = record; }
         ~ActiveOverride() { ds_.override_ = saved_; }
         const DataSet& ds_;
         Record* saved_;
@@ -295,7 +297,7 @@ private:
     bool modified_ = false;
     bool readOnly_ = false;
     bool validateWithMask_ = false;
-    RowValues savedValues_;       // the current record's values when Edit began
+    RowValues savedValues_;  // the current record's values when Edit began
     std::shared_ptr<Record> pendingInsert_;
     mutable Record* override_ = nullptr;
     const Field* validatingField_ = nullptr;

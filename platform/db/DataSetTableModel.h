@@ -14,8 +14,11 @@ namespace corvane {
 class TableModelListener {
 public:
     virtual ~TableModelListener() = default;
-    virtual void modelReset() {}                     // rows or columns may all have changed
-    virtual void rowsChanged(int first, int last) { (void)first; (void)last; }
+    virtual void modelReset() {}  // rows or columns may all have changed
+    virtual void rowsChanged(int first, int last) {
+        (void)first;
+        (void)last;
+    }
     virtual void currentRowChanged(int row) { (void)row; }
 };
 

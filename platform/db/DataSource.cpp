@@ -28,12 +28,12 @@ bool DataLink::active() const {
 // ------------------------------------------------------------------ DataSource
 
 CORVANE_DEFINE_CLASS(DataSource, "TDataSource", Component,
-    p.object("DataSet", &DataSource::dataSet, &DataSource::setDataSet)
-        .boolean("Enabled", &DataSource::enabled, &DataSource::setEnabled)
-        .boolean("AutoEdit", &DataSource::autoEdit, &DataSource::setAutoEdit)
-        .event("OnDataChange", &DataSource::OnDataChange)
-        .event("OnStateChange", &DataSource::OnStateChange)
-        .event("OnUpdateData", &DataSource::OnUpdateData))
+                     p.object("DataSet", &DataSource::dataSet, &DataSource::setDataSet)
+                         .boolean("Enabled", &DataSource::enabled, &DataSource::setEnabled)
+                         .boolean("AutoEdit", &DataSource::autoEdit, &DataSource::setAutoEdit)
+                         .event("OnDataChange", &DataSource::OnDataChange)
+                         .event("OnStateChange", &DataSource::OnStateChange)
+                         .event("OnUpdateData", &DataSource::OnUpdateData))
 
 DataSource::DataSource(std::string name) { setName(std::move(name)); }
 
@@ -97,12 +97,23 @@ void DataSource::dataEvent(DataEvent event, Field* field) {
     if (event == DataEvent::StateChange) return;
     for (DataLink* link : links) {
         switch (event) {
-        case DataEvent::FieldChange: link->recordChanged(field); break;
-        case DataEvent::RecordChange: link->recordChanged(nullptr); break;
-        case DataEvent::DataSetChange: link->dataSetChanged(); break;
-        case DataEvent::DataSetScroll: link->dataSetScrolled(); break;
-        case DataEvent::LayoutChange: link->layoutChanged(); break;
-        case DataEvent::StateChange: break;
+            case DataEvent::FieldChange:
+                link->recordChanged(field);
+                break;
+            case DataEvent::RecordChange:
+                link->recordChanged(nullptr);
+                break;
+            case DataEvent::DataSetChange:
+                link->dataSetChanged();
+                break;
+            case DataEvent::DataSetScroll:
+                link->dataSetScrolled();
+                break;
+            case DataEvent::LayoutChange:
+                link->layoutChanged();
+                break;
+            case DataEvent::StateChange:
+                break;
         }
     }
     OnDataChange(*this, event == DataEvent::FieldChange ? field : nullptr);

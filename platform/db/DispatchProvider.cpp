@@ -36,8 +36,9 @@ DataPacket DispatchProvider::getRecords(const std::string& provider, int count, 
 
 ApplyResult DispatchProvider::applyUpdates(const std::string& provider, const Delta& delta, int maxErrors) {
     auto errorCount = std::make_shared<Variant>(0);
-    Variant result = server_->call("AS_ApplyUpdates", {Variant(codePageToUtf16(provider)), Variant(wire::encodeDelta(delta)),
-                                                       Variant(maxErrors), Variant::ref(errorCount)});
+    Variant result =
+        server_->call("AS_ApplyUpdates", {Variant(codePageToUtf16(provider)), Variant(wire::encodeDelta(delta)),
+                                          Variant(maxErrors), Variant::ref(errorCount)});
     return wire::decodeApplyResult(encoded(result, "apply result"));
 }
 
@@ -51,8 +52,8 @@ Variant ProviderDispatch::invoke(std::string_view name, std::span<Variant> args)
     if (equalsIgnoringAsciiCase(name, "AS_DataRequest")) return providers_->dataRequest(arg(0).toString(), arg(1));
     if (equalsIgnoringAsciiCase(name, "AS_GetRecords")) {
         int options = args.size() > 3 ? static_cast<int>(arg(3).toInt()) : 0;
-        DataPacket packet = providers_->getRecords(arg(0).toString(), static_cast<int>(arg(1).toInt()),
-                                                   (options & kResetCursor) != 0);
+        DataPacket packet =
+            providers_->getRecords(arg(0).toString(), static_cast<int>(arg(1).toInt()), (options & kResetCursor) != 0);
         if (args.size() > 2) args[2].assignThrough(Variant(static_cast<long long>(packet.rows.size())));
         return Variant(wire::encodeDataPacket(packet));
     }

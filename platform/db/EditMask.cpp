@@ -7,10 +7,18 @@ namespace {
 
 bool isMaskCharacter(char c) {
     switch (c) {
-    case '0': case '9': case '#': case 'L': case 'l': case 'A': case 'a': case 'C': case 'c':
-        return true;
-    default:
-        return false;
+        case '0':
+        case '9':
+        case '#':
+        case 'L':
+        case 'l':
+        case 'A':
+        case 'a':
+        case 'C':
+        case 'c':
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -51,11 +59,19 @@ bool EditMask::fits(const Position& p, char c) const {
     if (blank) return !isRequired(p.kind);
     unsigned char u = static_cast<unsigned char>(c);
     switch (p.kind) {
-    case '0': case '9': return std::isdigit(u) != 0;
-    case '#': return std::isdigit(u) || c == '+' || c == '-';
-    case 'L': case 'l': return std::isalpha(u) != 0;
-    case 'A': case 'a': return std::isalnum(u) != 0;
-    default: return true;
+        case '0':
+        case '9':
+            return std::isdigit(u) != 0;
+        case '#':
+            return std::isdigit(u) || c == '+' || c == '-';
+        case 'L':
+        case 'l':
+            return std::isalpha(u) != 0;
+        case 'A':
+        case 'a':
+            return std::isalnum(u) != 0;
+        default:
+            return true;
     }
 }
 

@@ -78,26 +78,26 @@ std::string cutGbk(std::string_view text, int size) {
 }
 
 CORVANE_DEFINE_CLASS(Field, "TField", Component,
-    p.str("FieldName", &Field::fieldName, nullptr)
-        .enumeration("FieldKind", {"fkData", "fkCalculated", "fkLookup"}, &Field::fieldKind, nullptr)
-        .integer("Size", &Field::size, &Field::setSize)
-        .integer("Index", &Field::index, &Field::setIndex)
-        .str("DisplayLabel", &Field::displayLabel, &Field::setDisplayLabel)
-        .integer("DisplayWidth", &Field::displayWidth, &Field::setDisplayWidth)
-        .boolean("Visible", &Field::visible, &Field::setVisible)
-        .boolean("ReadOnly", &Field::readOnly, &Field::setReadOnly)
-        .boolean("Required", &Field::required, &Field::setRequired)
-        .str("EditMask", &Field::editMask, &Field::setEditMask)
-        .str("DisplayFormat", &Field::displayFormat, &Field::setDisplayFormat)
-        .str("EditFormat", &Field::editFormat, &Field::setEditFormat)
-        .str("KeyFields", &Field::keyFields, &Field::setKeyFields)
-        .object("LookupDataSet", &Field::lookupDataSet, &Field::setLookupDataSet)
-        .str("LookupKeyFields", &Field::lookupKeyFields, &Field::setLookupKeyFields)
-        .str("LookupResultField", &Field::lookupResultField, &Field::setLookupResultField)
-        .event("OnValidate", &Field::OnValidate)
-        .event("OnChange", &Field::OnChange)
-        .event("OnGetText", &Field::OnGetText)
-        .event("OnSetText", &Field::OnSetText))
+                     p.str("FieldName", &Field::fieldName, nullptr)
+                         .enumeration("FieldKind", {"fkData", "fkCalculated", "fkLookup"}, &Field::fieldKind, nullptr)
+                         .integer("Size", &Field::size, &Field::setSize)
+                         .integer("Index", &Field::index, &Field::setIndex)
+                         .str("DisplayLabel", &Field::displayLabel, &Field::setDisplayLabel)
+                         .integer("DisplayWidth", &Field::displayWidth, &Field::setDisplayWidth)
+                         .boolean("Visible", &Field::visible, &Field::setVisible)
+                         .boolean("ReadOnly", &Field::readOnly, &Field::setReadOnly)
+                         .boolean("Required", &Field::required, &Field::setRequired)
+                         .str("EditMask", &Field::editMask, &Field::setEditMask)
+                         .str("DisplayFormat", &Field::displayFormat, &Field::setDisplayFormat)
+                         .str("EditFormat", &Field::editFormat, &Field::setEditFormat)
+                         .str("KeyFields", &Field::keyFields, &Field::setKeyFields)
+                         .object("LookupDataSet", &Field::lookupDataSet, &Field::setLookupDataSet)
+                         .str("LookupKeyFields", &Field::lookupKeyFields, &Field::setLookupKeyFields)
+                         .str("LookupResultField", &Field::lookupResultField, &Field::setLookupResultField)
+                         .event("OnValidate", &Field::OnValidate)
+                         .event("OnChange", &Field::OnChange)
+                         .event("OnGetText", &Field::OnGetText)
+                         .event("OnSetText", &Field::OnSetText))
 
 Field::Field(DataSet& owner, std::string name, FieldType type, int size, FieldKind kind)
     : dataSet_(&owner), fieldName_(std::move(name)), type_(type), size_(size), kind_(kind) {}
@@ -106,11 +106,15 @@ void Field::setLookupDataSet(DataSet* dataSet) { lookupDataSet_ = dataSet; }
 
 bool Field::isNumeric() const {
     switch (type_) {
-    case FieldType::SmallInt: case FieldType::Integer: case FieldType::LargeInt:
-    case FieldType::Float: case FieldType::Currency: case FieldType::BCD:
-        return true;
-    default:
-        return false;
+        case FieldType::SmallInt:
+        case FieldType::Integer:
+        case FieldType::LargeInt:
+        case FieldType::Float:
+        case FieldType::Currency:
+        case FieldType::BCD:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -168,60 +172,60 @@ Variant Field::coerce(const Variant& input) const {
     const Variant& v = input.deref();
     if (v.isNullOrEmpty()) return Variant::null();
     switch (type_) {
-    case FieldType::String:
-        return Variant(cutGbk(v.toString(), size_));
-    case FieldType::Memo:
-        return Variant(v.toString());
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::LargeInt:
-        if (v.isString()) {
-            std::string text = trimmedCopy(v.toString());
-            if (text.empty()) return Variant::null();
-            try {
-                return Variant(static_cast<long long>(Variant(text).toInt()));
-            } catch (const EVariantError&) {
-                convertError(text, "integer value");
+        case FieldType::String:
+            return Variant(cutGbk(v.toString(), size_));
+        case FieldType::Memo:
+            return Variant(v.toString());
+        case FieldType::SmallInt:
+        case FieldType::Integer:
+        case FieldType::LargeInt:
+            if (v.isString()) {
+                std::string text = trimmedCopy(v.toString());
+                if (text.empty()) return Variant::null();
+                try {
+                    return Variant(static_cast<long long>(Variant(text).toInt()));
+                } catch (const EVariantError&) {
+                    convertError(text, "integer value");
+                }
             }
-        }
-        return Variant(static_cast<long long>(v.toInt()));
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::BCD:
-        if (v.isString()) {
-            std::string text = trimmedCopy(v.toString());
-            if (text.empty()) return Variant::null();
-            try {
-                return Variant(Variant(text).toDouble());
-            } catch (const EVariantError&) {
-                convertError(text, "floating point value");
+            return Variant(static_cast<long long>(v.toInt()));
+        case FieldType::Float:
+        case FieldType::Currency:
+        case FieldType::BCD:
+            if (v.isString()) {
+                std::string text = trimmedCopy(v.toString());
+                if (text.empty()) return Variant::null();
+                try {
+                    return Variant(Variant(text).toDouble());
+                } catch (const EVariantError&) {
+                    convertError(text, "floating point value");
+                }
             }
-        }
-        return Variant(v.toDouble());
-    case FieldType::Boolean:
-        if (v.isString()) {
-            std::string text = trimmedCopy(v.toString());
-            if (text.empty()) return Variant::null();
-            try {
-                return Variant(Variant(text).toBool());
-            } catch (const EVariantError&) {
-                convertError(text, "boolean value");
+            return Variant(v.toDouble());
+        case FieldType::Boolean:
+            if (v.isString()) {
+                std::string text = trimmedCopy(v.toString());
+                if (text.empty()) return Variant::null();
+                try {
+                    return Variant(Variant(text).toBool());
+                } catch (const EVariantError&) {
+                    convertError(text, "boolean value");
+                }
             }
-        }
-        return Variant(v.toBool());
-    case FieldType::Date:
-    case FieldType::Time:
-    case FieldType::DateTime:
-        if (v.isString()) {
-            std::string text = trimmedCopy(v.toString());
-            if (text.empty()) return Variant::null();
-            double days = 0;
-            if (!parseDateTime(text, type_, days)) convertError(text, "date and time");
-            return Variant::date(days);
-        }
-        return Variant::date(v.toDouble());
-    case FieldType::DataSet:
-        return v;
+            return Variant(v.toBool());
+        case FieldType::Date:
+        case FieldType::Time:
+        case FieldType::DateTime:
+            if (v.isString()) {
+                std::string text = trimmedCopy(v.toString());
+                if (text.empty()) return Variant::null();
+                double days = 0;
+                if (!parseDateTime(text, type_, days)) convertError(text, "date and time");
+                return Variant::date(days);
+            }
+            return Variant::date(v.toDouble());
+        case FieldType::DataSet:
+            return v;
     }
     return v;
 }
@@ -229,16 +233,20 @@ Variant Field::coerce(const Variant& input) const {
 std::string Field::textOf(const Variant& stored) const {
     if (stored.isNullOrEmpty()) return {};
     switch (type_) {
-    case FieldType::Date: return dateText(stored.toDouble());
-    case FieldType::Time: return timeText(stored.toDouble());
-    case FieldType::DateTime: {
-        double days = stored.toDouble();
-        std::string text = dateText(days);
-        if (days != std::floor(days)) text += " " + timeText(days);
-        return text;
-    }
-    case FieldType::DataSet: return "(DataSet)";
-    default: return stored.toString();
+        case FieldType::Date:
+            return dateText(stored.toDouble());
+        case FieldType::Time:
+            return timeText(stored.toDouble());
+        case FieldType::DateTime: {
+            double days = stored.toDouble();
+            std::string text = dateText(days);
+            if (days != std::floor(days)) text += " " + timeText(days);
+            return text;
+        }
+        case FieldType::DataSet:
+            return "(DataSet)";
+        default:
+            return stored.toString();
     }
 }
 

@@ -99,7 +99,8 @@ public:
     std::optional<ReconcileCode> apply(const DeltaRow& d) {
         bool needsOriginal = d.kind != UpdateKind::Insert;
         bool needsCurrent = d.kind != UpdateKind::Delete;
-        if ((needsOriginal && d.original.size() != columns_.size()) || (needsCurrent && d.current.size() != columns_.size()))
+        if ((needsOriginal && d.original.size() != columns_.size()) ||
+            (needsCurrent && d.current.size() != columns_.size()))
             return rcMalformedRow;
         if (d.kind == UpdateKind::Insert) return insert(d);
         auto row = find(d.original);
@@ -113,11 +114,13 @@ public:
 private:
     std::vector<RowValues>::iterator find(const RowValues& values) {
         return std::find_if(rows_.begin(), rows_.end(), [&](const RowValues& row) {
-            return std::all_of(keys_.begin(), keys_.end(), [&](int c) { return sameValue(valueAt(row, c), valueAt(values, c)); });
+            return std::all_of(keys_.begin(), keys_.end(),
+                               [&](int c) { return sameValue(valueAt(row, c), valueAt(values, c)); });
         });
     }
     std::optional<ReconcileCode> insert(const DeltaRow& d) {
-        bool keyMissing = std::any_of(keys_.begin(), keys_.end(), [&](int c) { return valueAt(d.current, c).isNullOrEmpty(); });
+        bool keyMissing =
+            std::any_of(keys_.begin(), keys_.end(), [&](int c) { return valueAt(d.current, c).isNullOrEmpty(); });
         if (keyMissing || find(d.current) != rows_.end()) return rcConstraint;
         rows_.push_back(d.current);
         return std::nullopt;

@@ -42,8 +42,8 @@ void RecordStore::remove(Record& record, std::size_t dataColumns) {
         return;
     }
     if (record.status == UpdateStatus::Unmodified)
-        record.original.assign(record.values.begin(),
-                               record.values.begin() + static_cast<std::ptrdiff_t>(std::min(dataColumns, record.values.size())));
+        record.original.assign(record.values.begin(), record.values.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                                  dataColumns, record.values.size())));
     record.status = UpdateStatus::Deleted;
     touch();
 }

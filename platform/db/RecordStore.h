@@ -27,7 +27,7 @@ struct Record {
     RowValues values;
     RowValues original;  // data values as fetched; set when a fetched record first changes
     UpdateStatus status = UpdateStatus::Unmodified;
-    int errorCode = 0;   // the server's last refusal of this change (0: none)
+    int errorCode = 0;  // the server's last refusal of this change (0: none)
     // Its place in the view of the data set showing it, -1 when not shown;
     // trusted only where that view holds this record at this place.
     int viewPos = -1;

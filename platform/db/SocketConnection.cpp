@@ -7,14 +7,16 @@
 namespace corvane {
 
 CORVANE_DEFINE_CLASS(SocketConnection, "TSocketConnection", Component,
-    p.str("Address", &SocketConnection::address, [](SocketConnection& c, std::string v) { c.setAddress(std::move(v)); })
-        .integer("Port", &SocketConnection::port, &SocketConnection::setPort)
-        .str("ServerName", &SocketConnection::serverName,
-             [](SocketConnection& c, std::string v) { c.setServerName(std::move(v)); })
-        .str("ServerGUID", &SocketConnection::serverGUID,
-             [](SocketConnection& c, std::string v) { c.setServerGUID(std::move(v)); })
-        .boolean("SupportCallbacks", &SocketConnection::supportCallbacks, &SocketConnection::setSupportCallbacks)
-        .boolean("Connected", &SocketConnection::connected, &SocketConnection::setConnected))
+                     p.str("Address", &SocketConnection::address,
+                           [](SocketConnection& c, std::string v) { c.setAddress(std::move(v)); })
+                         .integer("Port", &SocketConnection::port, &SocketConnection::setPort)
+                         .str("ServerName", &SocketConnection::serverName,
+                              [](SocketConnection& c, std::string v) { c.setServerName(std::move(v)); })
+                         .str("ServerGUID", &SocketConnection::serverGUID,
+                              [](SocketConnection& c, std::string v) { c.setServerGUID(std::move(v)); })
+                         .boolean("SupportCallbacks", &SocketConnection::supportCallbacks,
+                                  &SocketConnection::setSupportCallbacks)
+                         .boolean("Connected", &SocketConnection::connected, &SocketConnection::setConnected))
 
 SocketConnection::~SocketConnection() = default;
 

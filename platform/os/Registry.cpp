@@ -55,9 +55,7 @@ std::optional<RegistryKey> RegistryKey::openReadOnlyFrom(const std::string& file
     return key;
 }
 
-bool RegistryKey::valueExists(std::string_view name) const {
-    return values_.count(lowerAscii(name)) != 0;
-}
+bool RegistryKey::valueExists(std::string_view name) const { return values_.count(lowerAscii(name)) != 0; }
 
 std::string RegistryKey::readString(std::string_view name) const {
     auto it = values_.find(lowerAscii(name));

@@ -16,8 +16,8 @@ bool ShellOpen(std::string_view modulePath) {
     // A shell that starts the opener in the background and ends at once;
     // the path travels as an argument, never as shell text.
     std::string script = "xdg-open \"$1\" >/dev/null 2>&1 &";
-    char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), script.data(), const_cast<char*>("sh"),
-                    path.data(), nullptr};
+    char* argv[] = {
+        const_cast<char*>("sh"), const_cast<char*>("-c"), script.data(), const_cast<char*>("sh"), path.data(), nullptr};
     pid_t pid = 0;
     if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) != 0) return false;
     int status = 0;

@@ -38,8 +38,7 @@ void ControlKind::structureChanged(ui::Component& component, RenderContext& cont
 
 void ControlKind::applyControl(ui::Control&, QWidget&, RenderContext&) const {}
 
-void ControlKind::forwardClicks(QAbstractButton& button, ui::Control& control, RenderContext& context,
-                                bool showModel) {
+void ControlKind::forwardClicks(QAbstractButton& button, ui::Control& control, RenderContext& context, bool showModel) {
     ui::Control* model = &control;
     QObject::connect(&button, &QAbstractButton::clicked, context.receiver(), [&context, model, showModel] {
         if (showModel) return takeInput(context, *model, [model] { model->click(); });

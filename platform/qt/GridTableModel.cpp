@@ -13,17 +13,31 @@ QColor toQColor(ui::Color color) {
     if (color & 0x80000000) {
         const QPalette palette = QApplication::palette();
         switch (color & 0xFF) {
-        case 2: return palette.color(QPalette::Highlight);         // active caption
-        case 3: return palette.color(QPalette::Mid);               // inactive caption
-        case 5: return palette.color(QPalette::Base);              // window
-        case 8: case 18: return palette.color(QPalette::Text);     // window and button text
-        case 9: case 14: return palette.color(QPalette::HighlightedText);
-        case 13: return palette.color(QPalette::Highlight);
-        case 15: return palette.color(QPalette::Button);
-        case 16: return palette.color(QPalette::Dark);
-        case 17: case 19: return palette.color(QPalette::PlaceholderText);
-        case 20: return palette.color(QPalette::Light);
-        default: return palette.color(QPalette::Window);
+            case 2:
+                return palette.color(QPalette::Highlight);  // active caption
+            case 3:
+                return palette.color(QPalette::Mid);  // inactive caption
+            case 5:
+                return palette.color(QPalette::Base);  // window
+            case 8:
+            case 18:
+                return palette.color(QPalette::Text);  // window and button text
+            case 9:
+            case 14:
+                return palette.color(QPalette::HighlightedText);
+            case 13:
+                return palette.color(QPalette::Highlight);
+            case 15:
+                return palette.color(QPalette::Button);
+            case 16:
+                return palette.color(QPalette::Dark);
+            case 17:
+            case 19:
+                return palette.color(QPalette::PlaceholderText);
+            case 20:
+                return palette.color(QPalette::Light);
+            default:
+                return palette.color(QPalette::Window);
         }
     }
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
@@ -35,9 +49,12 @@ bool isCheckColumn(const ui::DBGrid& grid, int column) { return column == 0 && (
 
 Qt::Alignment alignmentOf(ui::Alignment alignment) {
     switch (alignment) {
-    case ui::Alignment::taRightJustify: return Qt::AlignRight | Qt::AlignVCenter;
-    case ui::Alignment::taCenter: return Qt::AlignHCenter | Qt::AlignVCenter;
-    default: return Qt::AlignLeft | Qt::AlignVCenter;
+        case ui::Alignment::taRightJustify:
+            return Qt::AlignRight | Qt::AlignVCenter;
+        case ui::Alignment::taCenter:
+            return Qt::AlignHCenter | Qt::AlignVCenter;
+        default:
+            return Qt::AlignLeft | Qt::AlignVCenter;
     }
 }
 
@@ -62,32 +79,34 @@ QVariant GridTableModel::data(const QModelIndex& index, int role) const {
     if (!grid) return {};
     if (!index.isValid()) return {};
     switch (role) {
-    case Qt::DisplayRole:
-    case Qt::EditRole:
-        // The multi-select column shows its check box only.
-        if (isCheckColumn(*grid, index.column())) return {};
-        return toQt(grid->cellText(index.row(), index.column()));
-    case Qt::BackgroundRole:
-    case Qt::ForegroundRole:
-    case Qt::FontRole: {
-        ui::CellStyle style = grid->cellStyle(index.row(), index.column());
-        // The grid's own colour is left to the view, which alternates it.
-        if (role == Qt::BackgroundRole)
-            return style.brush == grid->color() ? QVariant() : QVariant(QBrush(toQColor(style.brush)));
-        if (role == Qt::ForegroundRole) return QBrush(toQColor(style.fontColor));
-        QFont font;
-        font.setBold(style.fontStyle & ui::fsBold);
-        font.setItalic(style.fontStyle & ui::fsItalic);
-        font.setUnderline(style.fontStyle & ui::fsUnderline);
-        return font;
-    }
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(alignmentOf(grid->columns()[static_cast<std::size_t>(index.column())].alignment));
-    case Qt::CheckStateRole:
-        if (isCheckColumn(*grid, index.column()))
-            return grid->selectedRows().contains(index.row()) ? Qt::Checked : Qt::Unchecked;
-        return {};
-    default: return {};
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            // The multi-select column shows its check box only.
+            if (isCheckColumn(*grid, index.column())) return {};
+            return toQt(grid->cellText(index.row(), index.column()));
+        case Qt::BackgroundRole:
+        case Qt::ForegroundRole:
+        case Qt::FontRole: {
+            ui::CellStyle style = grid->cellStyle(index.row(), index.column());
+            // The grid's own colour is left to the view, which alternates it.
+            if (role == Qt::BackgroundRole)
+                return style.brush == grid->color() ? QVariant() : QVariant(QBrush(toQColor(style.brush)));
+            if (role == Qt::ForegroundRole) return QBrush(toQColor(style.fontColor));
+            QFont font;
+            font.setBold(style.fontStyle & ui::fsBold);
+            font.setItalic(style.fontStyle & ui::fsItalic);
+            font.setUnderline(style.fontStyle & ui::fsUnderline);
+            return font;
+        }
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(
+                alignmentOf(grid->columns()[static_cast<std::size_t>(index.column())].alignment));
+        case Qt::CheckStateRole:
+            if (isCheckColumn(*grid, index.column()))
+                return grid->selectedRows().contains(index.row()) ? Qt::Checked : Qt::Unchecked;
+            return {};
+        default:
+            return {};
     }
 }
 
@@ -99,9 +118,12 @@ QVariant GridTableModel::headerData(int section, Qt::Orientation orientation, in
         if (role == Qt::DisplayRole) {
             const QString title = toQt(column.title.empty() ? column.fieldName : column.title);
             switch (grid->titleImage(section)) {
-            case 0: return title + QStringLiteral(" \u25B2");
-            case 1: return title + QStringLiteral(" \u25BC");
-            default: return title;
+                case 0:
+                    return title + QStringLiteral(" \u25B2");
+                case 1:
+                    return title + QStringLiteral(" \u25BC");
+                default:
+                    return title;
             }
         }
         if (role == Qt::BackgroundRole) return QBrush(toQColor(grid->titleColor()));

@@ -35,8 +35,10 @@ LoginDialog::LoginDialog(const LoginDetails& initial, QWidget* parent) : QDialog
 }
 
 LoginDetails LoginDialog::details() const {
-    return {user_->text().trimmed().toStdString(), password_->text().toStdString(),
-            company_->text().trimmed().toStdString(), {}};
+    return {user_->text().trimmed().toStdString(),
+            password_->text().toStdString(),
+            company_->text().trimmed().toStdString(),
+            {}};
 }
 
 bool askLogin(LoginDetails& details) {

@@ -27,7 +27,8 @@ QImage sliceOf(const ui::Picture& picture, int slices, int slice, bool cornerTra
     const int left = std::clamp(slice, 0, std::max(1, slices) - 1) * width;
     // Each image's own bottom left pixel: a generated disabled image has
     // the button face there.
-    const std::uint32_t transparent = picture.argb[static_cast<std::size_t>((picture.height - 1) * picture.width + left)];
+    const std::uint32_t transparent =
+        picture.argb[static_cast<std::size_t>((picture.height - 1) * picture.width + left)];
     QImage image(width, picture.height, QImage::Format_ARGB32);
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < width; ++x) {

@@ -16,11 +16,16 @@ namespace {
 
 QMessageBox::Icon iconOf(ui::MsgDlgType type) {
     switch (type) {
-    case ui::MsgDlgType::Warning: return QMessageBox::Warning;
-    case ui::MsgDlgType::Error: return QMessageBox::Critical;
-    case ui::MsgDlgType::Information: return QMessageBox::Information;
-    case ui::MsgDlgType::Confirmation: return QMessageBox::Question;
-    case ui::MsgDlgType::Custom: return QMessageBox::NoIcon;
+        case ui::MsgDlgType::Warning:
+            return QMessageBox::Warning;
+        case ui::MsgDlgType::Error:
+            return QMessageBox::Critical;
+        case ui::MsgDlgType::Information:
+            return QMessageBox::Information;
+        case ui::MsgDlgType::Confirmation:
+            return QMessageBox::Question;
+        case ui::MsgDlgType::Custom:
+            return QMessageBox::NoIcon;
     }
     return QMessageBox::NoIcon;
 }
@@ -28,17 +33,28 @@ QMessageBox::Icon iconOf(ui::MsgDlgType type) {
 // Qt's own button for each of ours (its caption follows Qt's language).
 QMessageBox::StandardButton standardOf(ui::MsgDlgBtn button) {
     switch (button) {
-    case ui::mbYes: return QMessageBox::Yes;
-    case ui::mbNo: return QMessageBox::No;
-    case ui::mbOK: return QMessageBox::Ok;
-    case ui::mbCancel: return QMessageBox::Cancel;
-    case ui::mbAbort: return QMessageBox::Abort;
-    case ui::mbRetry: return QMessageBox::Retry;
-    case ui::mbIgnore: return QMessageBox::Ignore;
-    case ui::mbAll: return QMessageBox::YesToAll;
-    case ui::mbNoToAll: return QMessageBox::NoToAll;
-    case ui::mbYesToAll: return QMessageBox::YesToAll;
-    case ui::mbHelp: return QMessageBox::Help;
+        case ui::mbYes:
+            return QMessageBox::Yes;
+        case ui::mbNo:
+            return QMessageBox::No;
+        case ui::mbOK:
+            return QMessageBox::Ok;
+        case ui::mbCancel:
+            return QMessageBox::Cancel;
+        case ui::mbAbort:
+            return QMessageBox::Abort;
+        case ui::mbRetry:
+            return QMessageBox::Retry;
+        case ui::mbIgnore:
+            return QMessageBox::Ignore;
+        case ui::mbAll:
+            return QMessageBox::YesToAll;
+        case ui::mbNoToAll:
+            return QMessageBox::NoToAll;
+        case ui::mbYesToAll:
+            return QMessageBox::YesToAll;
+        case ui::mbHelp:
+            return QMessageBox::Help;
     }
     return QMessageBox::NoButton;
 }
@@ -48,11 +64,11 @@ QMessageBox::StandardButton standardOf(ui::MsgDlgBtn button) {
 QFont fontFor(int charset) {
     QFont font = QApplication::font();
     if (charset == 136)
-        font.setFamilies({QStringLiteral("PMingLiU"), QStringLiteral("Noto Sans CJK TC"),
-                          QStringLiteral("WenQuanYi Micro Hei")});
+        font.setFamilies(
+            {QStringLiteral("PMingLiU"), QStringLiteral("Noto Sans CJK TC"), QStringLiteral("WenQuanYi Micro Hei")});
     else
-        font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"),
-                          QStringLiteral("WenQuanYi Micro Hei")});
+        font.setFamilies(
+            {QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei")});
     return font;
 }
 
@@ -70,8 +86,7 @@ QMessageBox* QtDialogService::buildMessageBox(const ui::MessageDialogRequest& re
         // mbAll and mbYesToAll would share Qt's button: the second one is our own.
         if (b == ui::mbAll && (request.buttons & ui::mbYesToAll))
             button = box->addButton(QStringLiteral("All"), QMessageBox::AcceptRole);
-        else
-            button = box->addButton(standardOf(b));
+        else button = box->addButton(standardOf(b));
         button->setProperty("modalResult", ui::modalResultOf(b));
         for (const auto& [which, caption] : request.buttonCaptions)
             if (which == b) button->setText(toQt(caption));

@@ -30,22 +30,40 @@ int virtualKeyOf(const QKeyEvent& e) {
     if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return ui::VK_F1 + (k - Qt::Key_F1);
     if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9)) return k;
     switch (k) {
-    case Qt::Key_Tab: case Qt::Key_Backtab: return ui::VK_TAB;
-    case Qt::Key_Return: case Qt::Key_Enter: return ui::VK_RETURN;
-    case Qt::Key_Escape: return ui::VK_ESCAPE;
-    case Qt::Key_Space: return ui::VK_SPACE;
-    case Qt::Key_Backspace: return ui::VK_BACK;
-    case Qt::Key_PageUp: return ui::VK_PRIOR;
-    case Qt::Key_PageDown: return ui::VK_NEXT;
-    case Qt::Key_Home: return ui::VK_HOME;
-    case Qt::Key_End: return ui::VK_END;
-    case Qt::Key_Left: return ui::VK_LEFT;
-    case Qt::Key_Right: return ui::VK_RIGHT;
-    case Qt::Key_Up: return ui::VK_UP;
-    case Qt::Key_Down: return ui::VK_DOWN;
-    case Qt::Key_Insert: return ui::VK_INSERT;
-    case Qt::Key_Delete: return ui::VK_DELETE;
-    default: return 0;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return ui::VK_TAB;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return ui::VK_RETURN;
+        case Qt::Key_Escape:
+            return ui::VK_ESCAPE;
+        case Qt::Key_Space:
+            return ui::VK_SPACE;
+        case Qt::Key_Backspace:
+            return ui::VK_BACK;
+        case Qt::Key_PageUp:
+            return ui::VK_PRIOR;
+        case Qt::Key_PageDown:
+            return ui::VK_NEXT;
+        case Qt::Key_Home:
+            return ui::VK_HOME;
+        case Qt::Key_End:
+            return ui::VK_END;
+        case Qt::Key_Left:
+            return ui::VK_LEFT;
+        case Qt::Key_Right:
+            return ui::VK_RIGHT;
+        case Qt::Key_Up:
+            return ui::VK_UP;
+        case Qt::Key_Down:
+            return ui::VK_DOWN;
+        case Qt::Key_Insert:
+            return ui::VK_INSERT;
+        case Qt::Key_Delete:
+            return ui::VK_DELETE;
+        default:
+            return 0;
     }
 }
 
@@ -425,7 +443,13 @@ void QtRenderer::guarded(const std::function<void()>& handler) {
     }
     if (app_ && app_->pendingMessages() > 0)
         QMetaObject::invokeMethod(
-            this, [this] { guarded([this] { if (app_) app_->processMessages(); }); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                guarded([this] {
+                    if (app_) app_->processMessages();
+                });
+            },
+            Qt::QueuedConnection);
 }
 
 void QtRenderer::onFocusChanged(QWidget* old, QWidget* now) {

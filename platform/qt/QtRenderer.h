@@ -38,10 +38,7 @@ namespace corvane::qt {
 
 class WidgetKind;
 
-class QtRenderer : public QObject,
-                   public ui::FormPresenter,
-                   public ui::ComponentObserver,
-                   private RenderContext {
+class QtRenderer : public QObject, public ui::FormPresenter, public ui::ComponentObserver, private RenderContext {
     Q_OBJECT
 public:
     // Becomes the application's presenter (and leaves it on destruction,

@@ -1,5 +1,7 @@
 #include "platform/qt/QtSession.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
@@ -9,8 +11,6 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -42,8 +42,8 @@ QtSession::QtSession(ui::Application& application, bool offscreen) : parts_(std:
             // Qt wants a private runtime folder; without a session (script
             // mode, services) make one rather than let it complain.
             if (!std::getenv("XDG_RUNTIME_DIR")) {
-                std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                               ("corvane-runtime-" + std::to_string(getuid()));
+                std::filesystem::path folder =
+                    std::filesystem::temp_directory_path() / ("corvane-runtime-" + std::to_string(getuid()));
                 std::error_code ignored;
                 std::filesystem::create_directories(folder, ignored);
                 if (chmod(folder.c_str(), 0700) == 0) setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);

@@ -130,7 +130,7 @@ Body xf(unsigned typeAndParent, unsigned usedAttributes) {
 }
 
 void appendXfs(std::string& out) {
-    constexpr unsigned kStyleXf = 0xFFF5;    // locked, a style, no parent
+    constexpr unsigned kStyleXf = 0xFFF5;       // locked, a style, no parent
     constexpr unsigned kCellOfNormal = 0x0001;  // locked, a cell format, parent style XF 0
     record(out, kXf, xf(kStyleXf, 0));
     for (int i = 1; i < 15; ++i) record(out, kXf, xf(kStyleXf, 0xF4));  // styles that define the font only
@@ -143,8 +143,7 @@ void appendWindow1(std::string& out) {
 
 // Page set-up with its printer fields marked unset.
 void appendSetup(std::string& out) {
-    record(out, kSetup,
-           Body().u16(0).u16(100).u16(1).u16(1).u16(1).u16(0x0006).u16(0).u16(0).f64(0.5).f64(0.5).u16(1));
+    record(out, kSetup, Body().u16(0).u16(100).u16(1).u16(1).u16(1).u16(0x0006).u16(0).u16(0).f64(0.5).f64(0.5).u16(1));
 }
 
 }  // namespace
@@ -236,10 +235,8 @@ SheetHead sheetHead() {
 std::string dimensionsBody(bool anyCell, unsigned firstRow, unsigned lastRow, unsigned firstColumn,
                            unsigned lastColumn) {
     Body body;
-    if (anyCell)
-        body.u32(firstRow).u32(lastRow + 1).u16(firstColumn).u16(lastColumn + 1).u16(0);
-    else
-        body.u32(0).u32(0).u16(0).u16(0).u16(0);
+    if (anyCell) body.u32(firstRow).u32(lastRow + 1).u16(firstColumn).u16(lastColumn + 1).u16(0);
+    else body.u32(0).u32(0).u16(0).u16(0).u16(0);
     return std::move(body.bytes());
 }
 

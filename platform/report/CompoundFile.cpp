@@ -49,7 +49,8 @@ CompoundFileLayout::CompoundFileLayout(std::uint32_t streamSectors, std::uint32_
     for (;;) {
         std::uint32_t sectors = streamSectors_ + fatSectors_ + difatSectors_ + 1;
         std::uint32_t fat = ceilDiv(sectors, kEntriesPerSector);
-        std::uint32_t difat = fat > kHeaderDifatEntries ? ceilDiv(fat - kHeaderDifatEntries, kDifatEntriesPerSector) : 0;
+        std::uint32_t difat =
+            fat > kHeaderDifatEntries ? ceilDiv(fat - kHeaderDifatEntries, kDifatEntriesPerSector) : 0;
         if (fat == fatSectors_ && difat == difatSectors_) break;
         fatSectors_ = fat;
         difatSectors_ = difat;
@@ -73,17 +74,17 @@ std::uint32_t CompoundFileLayout::fatSectorLocation(std::uint32_t index) const {
 
 std::string CompoundFileLayout::header() const {
     std::string out("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-    out.append(16, '\0');        // class id
-    le::put16(out, 0x003E);      // minor version
-    le::put16(out, 0x0003);      // major version: 512-byte sectors
-    le::put16(out, 0xFFFE);      // byte order: little-endian
-    le::put16(out, 9);           // sector shift
-    le::put16(out, 6);           // mini sector shift
+    out.append(16, '\0');    // class id
+    le::put16(out, 0x003E);  // minor version
+    le::put16(out, 0x0003);  // major version: 512-byte sectors
+    le::put16(out, 0xFFFE);  // byte order: little-endian
+    le::put16(out, 9);       // sector shift
+    le::put16(out, 6);       // mini sector shift
     out.append(6, '\0');
-    le::put32(out, 0);           // directory sectors: unused in version 3
+    le::put32(out, 0);  // directory sectors: unused in version 3
     le::put32(out, fatSectors_);
     le::put32(out, directorySector());
-    le::put32(out, 0);           // transaction signature
+    le::put32(out, 0);  // transaction signature
     le::put32(out, kMiniStreamCutoff);
     le::put32(out, kEndOfChain);  // no mini FAT
     le::put32(out, 0);

@@ -15,7 +15,7 @@ constexpr std::uint32_t kFirstStride = 8;
 constexpr std::size_t kMaxBuckets = 1024;
 constexpr std::size_t kCacheSlots = 16384;  // a power of two
 constexpr std::size_t kCacheLongestKey = 128;
-constexpr std::size_t kCountsBytes = 8;  // total references, unique strings
+constexpr std::size_t kCountsBytes = 8;   // total references, unique strings
 constexpr std::size_t kStringHeader = 3;  // character count, flags
 
 std::uint32_t strideFor(std::uint32_t strings) {

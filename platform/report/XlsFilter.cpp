@@ -100,10 +100,8 @@ void XlsFilter::writeNumber(int row, int column, double value) {
     checkCell(row, column);
     checkSize(18);
     auto r = static_cast<unsigned>(row), c = static_cast<unsigned>(column);
-    if (std::isfinite(value))
-        out.sheet.number(r, c, value);
-    else
-        out.sheet.numberError(r, c);
+    if (std::isfinite(value)) out.sheet.number(r, c, value);
+    else out.sheet.numberError(r, c);
 }
 
 void XlsFilter::writeText(int row, int column, std::string_view text) {
@@ -133,8 +131,12 @@ void XlsFilter::writeData(int row, int column, XlsCellType type, const Variant& 
         return;
     }
     switch (type) {
-    case XlsCellType::Number: writeNumber(row, column, v.toDouble()); return;
-    case XlsCellType::Text: writeText(row, column, v.toString()); return;
+        case XlsCellType::Number:
+            writeNumber(row, column, v.toDouble());
+            return;
+        case XlsCellType::Text:
+            writeText(row, column, v.toString());
+            return;
     }
     throw EXlsError("XLS filter: unknown cell type " + std::to_string(static_cast<int>(type)));
 }

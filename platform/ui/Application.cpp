@@ -5,7 +5,9 @@
 namespace corvane::ui {
 
 CORVANE_DEFINE_CLASS(Application, "TApplication", Component,
-    p.integer("HintPause", [](const Application& a) { return a.hintPause; }, [](Application& a, int v) { a.hintPause = v; }))
+                     p.integer(
+                         "HintPause", [](const Application& a) { return a.hintPause; },
+                         [](Application& a, int v) { a.hintPause = v; }))
 
 Application::~Application() {
     queue_.clear();

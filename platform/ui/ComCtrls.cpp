@@ -8,8 +8,8 @@
 namespace corvane::ui {
 
 CORVANE_DEFINE_CLASS(ImageList, "TImageList", Component,
-    p.integer("Width", &ImageList::width, &ImageList::setWidth)
-        .integer("Height", &ImageList::height, &ImageList::setHeight))
+                     p.integer("Width", &ImageList::width, &ImageList::setWidth)
+                         .integer("Height", &ImageList::height, &ImageList::setHeight))
 
 int ImageList::add(Picture picture) {
     images_.push_back(std::move(picture));
@@ -22,12 +22,12 @@ const Picture* ImageList::picture(int index) const {
 }
 
 CORVANE_DEFINE_CLASS(ToolButton, "TToolButton", Control,
-    p.str("Caption", &ToolButton::caption, &ToolButton::setCaption)
-        .enumeration("Style", {"tbsButton", "tbsCheck", "tbsDropDown", "tbsSeparator", "tbsDivider"},
-                     &ToolButton::style, &ToolButton::setStyle)
-        .integer("ImageIndex", &ToolButton::imageIndex, &ToolButton::setImageIndex)
-        .boolean("Down", &ToolButton::down, &ToolButton::setDown)
-        .object("DropdownMenu", &ToolButton::dropdownMenuObject, &ToolButton::setDropdownMenuObject))
+                     p.str("Caption", &ToolButton::caption, &ToolButton::setCaption)
+                         .enumeration("Style", {"tbsButton", "tbsCheck", "tbsDropDown", "tbsSeparator", "tbsDivider"},
+                                      &ToolButton::style, &ToolButton::setStyle)
+                         .integer("ImageIndex", &ToolButton::imageIndex, &ToolButton::setImageIndex)
+                         .boolean("Down", &ToolButton::down, &ToolButton::setDown)
+                         .object("DropdownMenu", &ToolButton::dropdownMenuObject, &ToolButton::setDropdownMenuObject))
 
 void ToolButton::setStyle(ToolButtonStyle s) {
     if (style_ == s) return;
@@ -75,9 +75,9 @@ void ToolButton::dropDown() {
 }
 
 CORVANE_DEFINE_CLASS(ToolBar, "TToolBar", Control,
-    p.object("Images", &ToolBar::imagesObject, &ToolBar::setImagesObject)
-        .boolean("Flat", &ToolBar::flat, &ToolBar::setFlat)
-        .boolean("ShowCaptions", &ToolBar::showCaptions, &ToolBar::setShowCaptions))
+                     p.object("Images", &ToolBar::imagesObject, &ToolBar::setImagesObject)
+                         .boolean("Flat", &ToolBar::flat, &ToolBar::setFlat)
+                         .boolean("ShowCaptions", &ToolBar::showCaptions, &ToolBar::setShowCaptions))
 
 std::vector<ToolButton*> ToolBar::buttons() const {
     std::vector<ToolButton*> list;
@@ -93,11 +93,11 @@ ImageList* ToolBar::images() const {
 }
 
 CORVANE_DEFINE_CLASS(TabSheet, "TTabSheet", Control,
-    p.str("Caption", &TabSheet::caption, &TabSheet::setCaption)
-        .object("PageControl", &TabSheet::pageControlObject, &TabSheet::setPageControlObject)
-        .boolean("TabVisible", &TabSheet::tabVisible, &TabSheet::setTabVisible)
-        .integer("PageIndex", &TabSheet::pageIndex, &TabSheet::setPageIndex)
-        .integer("ImageIndex", &TabSheet::imageIndex, &TabSheet::setImageIndex))
+                     p.str("Caption", &TabSheet::caption, &TabSheet::setCaption)
+                         .object("PageControl", &TabSheet::pageControlObject, &TabSheet::setPageControlObject)
+                         .boolean("TabVisible", &TabSheet::tabVisible, &TabSheet::setTabVisible)
+                         .integer("PageIndex", &TabSheet::pageIndex, &TabSheet::setPageIndex)
+                         .integer("ImageIndex", &TabSheet::imageIndex, &TabSheet::setImageIndex))
 
 PageControl* TabSheet::pageControl() const {
     Control* p = parent();
@@ -162,15 +162,16 @@ bool TabSheet::isShowing() const {
 }
 
 CORVANE_DEFINE_CLASS(PageControl, "TPageControl", Control,
-    p.object("ActivePage", &PageControl::activePageObject, &PageControl::setActivePageObject)
-        .integer("ActivePageIndex", &PageControl::activePageIndex, &PageControl::setActivePageIndex)
-        .integer("TabIndex", &PageControl::tabIndex, [](PageControl& pc, int t) { pc.setActivePage(pc.pageForTab(t)); })
-        .integer("TabWidth", &PageControl::tabWidth, &PageControl::setTabWidth)
-        .integer("TabHeight", &PageControl::tabHeight, &PageControl::setTabHeight)
-        .boolean("OwnerDraw", &PageControl::ownerDraw, &PageControl::setOwnerDraw)
-        .object("Images", &PageControl::imagesObject, &PageControl::setImagesObject)
-        .event("OnChange", &PageControl::OnChange)
-        .event("OnChanging", &PageControl::OnChanging))
+                     p.object("ActivePage", &PageControl::activePageObject, &PageControl::setActivePageObject)
+                         .integer("ActivePageIndex", &PageControl::activePageIndex, &PageControl::setActivePageIndex)
+                         .integer("TabIndex", &PageControl::tabIndex,
+                                  [](PageControl& pc, int t) { pc.setActivePage(pc.pageForTab(t)); })
+                         .integer("TabWidth", &PageControl::tabWidth, &PageControl::setTabWidth)
+                         .integer("TabHeight", &PageControl::tabHeight, &PageControl::setTabHeight)
+                         .boolean("OwnerDraw", &PageControl::ownerDraw, &PageControl::setOwnerDraw)
+                         .object("Images", &PageControl::imagesObject, &PageControl::setImagesObject)
+                         .event("OnChange", &PageControl::OnChange)
+                         .event("OnChanging", &PageControl::OnChanging))
 
 Rect PageControl::displayRect() const {
     const int tabs = tabHeight_ > 0 ? tabHeight_ : 20;
@@ -192,7 +193,8 @@ void PageControl::insertPage(TabSheet* page) {
 }
 
 void PageControl::removePage(TabSheet* page) {
-    if (activePage() == page) activePage_ = findNextPage(page, true, false) == page ? nullptr : findNextPage(page, true, false);
+    if (activePage() == page)
+        activePage_ = findNextPage(page, true, false) == page ? nullptr : findNextPage(page, true, false);
     std::erase(pages_, page);
     structureChanged();
 }
@@ -276,8 +278,8 @@ void PageControl::selectNextPage(bool goForward, bool checkTabVisible) {
 }
 
 CORVANE_DEFINE_CLASS(StatusBar, "TStatusBar", Control,
-    p.boolean("SimplePanel", &StatusBar::simplePanel, &StatusBar::setSimplePanel)
-        .str("SimpleText", &StatusBar::simpleText, &StatusBar::setSimpleText))
+                     p.boolean("SimplePanel", &StatusBar::simplePanel, &StatusBar::setSimplePanel)
+                         .str("SimpleText", &StatusBar::simpleText, &StatusBar::setSimpleText))
 
 void StatusBar::setPanelCount(int count) {
     panels_.resize(static_cast<std::size_t>(std::max(0, count)));
@@ -305,11 +307,12 @@ void StatusBar::setPanelWidth(int index, int width) {
 }
 
 CORVANE_DEFINE_CLASS(ListView, "TListView", Control,
-    p.enumeration("ViewStyle", {"vsIcon", "vsSmallIcon", "vsList", "vsReport"}, &ListView::viewStyle, &ListView::setViewStyle)
-        .boolean("MultiSelect", &ListView::multiSelect, &ListView::setMultiSelect)
-        .boolean("ReadOnly", &ListView::readOnly, &ListView::setReadOnly)
-        .boolean("ShowColumnHeaders", &ListView::showColumnHeaders, &ListView::setShowColumnHeaders)
-        .boolean("Checkboxes", &ListView::checkBoxes, &ListView::setCheckBoxes))
+                     p.enumeration("ViewStyle", {"vsIcon", "vsSmallIcon", "vsList", "vsReport"}, &ListView::viewStyle,
+                                   &ListView::setViewStyle)
+                         .boolean("MultiSelect", &ListView::multiSelect, &ListView::setMultiSelect)
+                         .boolean("ReadOnly", &ListView::readOnly, &ListView::setReadOnly)
+                         .boolean("ShowColumnHeaders", &ListView::showColumnHeaders, &ListView::setShowColumnHeaders)
+                         .boolean("Checkboxes", &ListView::checkBoxes, &ListView::setCheckBoxes))
 
 ListColumn& ListView::addColumn(const std::string& caption, int width) {
     columns_.push_back(ListColumn{caption, width});

@@ -25,6 +25,7 @@ public:
     int add(Picture picture);
     const Picture* picture(int index) const;
     void clear() { images_.clear(); }
+
 private:
     int width_ = 16, height_ = 16;
     std::vector<Picture> images_;
@@ -49,6 +50,7 @@ public:
     void click() override;
     // The arrow of a drop-down button: opens its menu.
     void dropDown();
+
 private:
     ToolButtonStyle style_ = ToolButtonStyle::tbsButton;
     int imageIndex_ = -1;
@@ -63,12 +65,22 @@ public:
     // The buttons in the order they sit (by left edge).
     std::vector<ToolButton*> buttons() const;
     Component* imagesObject() const { return images_.get(); }
-    void setImagesObject(Component* images) { images_ = images; changed(); }
+    void setImagesObject(Component* images) {
+        images_ = images;
+        changed();
+    }
     ImageList* images() const;
     bool flat() const { return flat_; }
-    void setFlat(bool f) { flat_ = f; changed(); }
+    void setFlat(bool f) {
+        flat_ = f;
+        changed();
+    }
     bool showCaptions() const { return showCaptions_; }
-    void setShowCaptions(bool s) { showCaptions_ = s; changed(); }
+    void setShowCaptions(bool s) {
+        showCaptions_ = s;
+        changed();
+    }
+
 private:
     ComponentRef<Component> images_;
     bool flat_ = false;
@@ -93,12 +105,16 @@ public:
     void setPageIndex(int index);
     int tabIndex() const;
     int imageIndex() const { return imageIndex_; }
-    void setImageIndex(int i) { imageIndex_ = i; changed(); }
+    void setImageIndex(int i) {
+        imageIndex_ = i;
+        changed();
+    }
     // Only the active page shows.
     bool isShowing() const override;
     // A page going leaves its page control's pages first, so that the
     // control never shows a page that is being freed.
     void beforeDestruction() override;
+
 private:
     bool tabVisible_ = true;
     int imageIndex_ = -1;
@@ -120,7 +136,10 @@ struct TabPaint {
 class PageControl : public Control {
     CORVANE_COMPONENT()
 public:
-    PageControl() { setTabStop(true); setBounds(0, 0, 289, 193); }
+    PageControl() {
+        setTabStop(true);
+        setBounds(0, 0, 289, 193);
+    }
     int pageCount() const { return static_cast<int>(pages_.size()); }
     TabSheet* page(int index) const { return pages_.at(static_cast<std::size_t>(index)); }
     const std::vector<TabSheet*>& pages() const { return pages_; }
@@ -143,18 +162,31 @@ public:
     // Moves to the next page as Ctrl+Tab does (with OnChanging and OnChange).
     void selectNextPage(bool goForward, bool checkTabVisible = true);
     int tabWidth() const { return tabWidth_; }
-    void setTabWidth(int w) { tabWidth_ = w; changed(); }
+    void setTabWidth(int w) {
+        tabWidth_ = w;
+        changed();
+    }
     int tabHeight() const { return tabHeight_; }
-    void setTabHeight(int h) { tabHeight_ = h; realign(); changed(); }
+    void setTabHeight(int h) {
+        tabHeight_ = h;
+        realign();
+        changed();
+    }
     bool ownerDraw() const { return ownerDraw_; }
-    void setOwnerDraw(bool o) { ownerDraw_ = o; changed(); }
+    void setOwnerDraw(bool o) {
+        ownerDraw_ = o;
+        changed();
+    }
     Component* imagesObject() const { return images_.get(); }
     void setImagesObject(Component* images) { images_ = images; }
     // Paints an owner-drawn tab (tab indexes count visible tabs): true with
     // out filled, false when the control drew it itself or draws nothing.
     // Plain page controls leave their tabs to the platform.
     virtual bool paintTab(int tabIndex, bool active, const Rect& rect, TabPaint& out) {
-        (void)tabIndex; (void)active; (void)rect; (void)out;
+        (void)tabIndex;
+        (void)active;
+        (void)rect;
+        (void)out;
         return false;
     }
     // The area every page fills: inside the frame, below the tabs.
@@ -194,9 +226,16 @@ public:
     void setPanelText(int index, const std::string& text);
     void setPanelWidth(int index, int width);
     bool simplePanel() const { return simplePanel_; }
-    void setSimplePanel(bool s) { simplePanel_ = s; changed(); }
+    void setSimplePanel(bool s) {
+        simplePanel_ = s;
+        changed();
+    }
     const std::string& simpleText() const { return simpleText_; }
-    void setSimpleText(const std::string& t) { simpleText_ = t; changed(); }
+    void setSimpleText(const std::string& t) {
+        simpleText_ = t;
+        changed();
+    }
+
 private:
     std::vector<StatusPanel> panels_;
     bool simplePanel_ = false;
@@ -221,7 +260,11 @@ enum class ViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 class ListView : public Control {
     CORVANE_COMPONENT()
 public:
-    ListView() { setTabStop(true); setColor(clWindow); setBounds(0, 0, 250, 150); }
+    ListView() {
+        setTabStop(true);
+        setColor(clWindow);
+        setBounds(0, 0, 250, 150);
+    }
     std::vector<ListColumn>& columns() { return columns_; }
     const std::vector<ListColumn>& columns() const { return columns_; }
     ListColumn& addColumn(const std::string& caption, int width);
@@ -235,14 +278,24 @@ public:
     void setItemCaption(int index, const std::string& caption);
     int selCount() const;
     ViewStyle viewStyle() const { return viewStyle_; }
-    void setViewStyle(ViewStyle v) { viewStyle_ = v; changed(); }
+    void setViewStyle(ViewStyle v) {
+        viewStyle_ = v;
+        changed();
+    }
     bool multiSelect() const { return multiSelect_; }
     void setMultiSelect(bool m) { multiSelect_ = m; }
     bool showColumnHeaders() const { return showColumnHeaders_; }
-    void setShowColumnHeaders(bool s) { showColumnHeaders_ = s; changed(); }
+    void setShowColumnHeaders(bool s) {
+        showColumnHeaders_ = s;
+        changed();
+    }
     bool checkBoxes() const { return checkBoxes_; }
-    void setCheckBoxes(bool c) { checkBoxes_ = c; changed(); }
+    void setCheckBoxes(bool c) {
+        checkBoxes_ = c;
+        changed();
+    }
     void itemsChanged() { changed(); }
+
 private:
     std::vector<ListColumn> columns_;
     std::vector<ListItem> items_;

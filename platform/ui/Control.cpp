@@ -9,11 +9,12 @@
 namespace corvane::ui {
 
 CORVANE_DEFINE_CLASS(Font, "TFont", Component,
-    p.str("Name", &Font::fontName, &Font::setFontName)
-        .integer("Size", &Font::size, &Font::setSize)
-        .set("Style", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}, &Font::style, &Font::setStyle)
-        .integer("Charset", &Font::charset, &Font::setCharset)
-        .integer("Color", &Font::color, &Font::setColor))
+                     p.str("Name", &Font::fontName, &Font::setFontName)
+                         .integer("Size", &Font::size, &Font::setSize)
+                         .set("Style", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}, &Font::style,
+                              &Font::setStyle)
+                         .integer("Charset", &Font::charset, &Font::setCharset)
+                         .integer("Color", &Font::color, &Font::setColor))
 
 void Font::setFontName(const std::string& name) {
     if (name_ == name) return;
@@ -85,34 +86,35 @@ bool isAccelerator(char key, const std::string& caption) {
             ++i;
             continue;
         }
-        return std::toupper(static_cast<unsigned char>(caption[i + 1])) == std::toupper(static_cast<unsigned char>(key));
+        return std::toupper(static_cast<unsigned char>(caption[i + 1])) ==
+               std::toupper(static_cast<unsigned char>(key));
     }
     return false;
 }
 
 CORVANE_DEFINE_CLASS(Control, "TControl", Component,
-    p.integer("Left", &Control::left, &Control::setLeft)
-        .integer("Top", &Control::top, &Control::setTop)
-        .integer("Width", &Control::width, &Control::setWidth)
-        .integer("Height", &Control::height, &Control::setHeight)
-        .enumeration("Align", {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"}, &Control::align,
-                     &Control::setAlign)
-        .boolean("Visible", &Control::visible, &Control::setVisible)
-        .boolean("Enabled", &Control::enabled, &Control::setEnabled)
-        .integer("Color", &Control::color, &Control::setColor)
-        .object("Font", &Control::fontObject, nullptr)
-        .str("Hint", &Control::hint, &Control::setHint)
-        .boolean("ShowHint", &Control::showHint, &Control::setShowHint)
-        .boolean("TabStop", &Control::tabStop, &Control::setTabStop)
-        .integer("TabOrder", &Control::tabOrder, &Control::setTabOrder)
-        .object("PopupMenu", &Control::popupMenuObject, &Control::setPopupMenuObject)
-        .event("OnClick", &Control::OnClick)
-        .event("OnDblClick", &Control::OnDblClick)
-        .event("OnEnter", &Control::OnEnter)
-        .event("OnExit", &Control::OnExit)
-        .event("OnKeyDown", &Control::OnKeyDown)
-        .event("OnKeyUp", &Control::OnKeyUp)
-        .event("OnKeyPress", &Control::OnKeyPress))
+                     p.integer("Left", &Control::left, &Control::setLeft)
+                         .integer("Top", &Control::top, &Control::setTop)
+                         .integer("Width", &Control::width, &Control::setWidth)
+                         .integer("Height", &Control::height, &Control::setHeight)
+                         .enumeration("Align", {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"},
+                                      &Control::align, &Control::setAlign)
+                         .boolean("Visible", &Control::visible, &Control::setVisible)
+                         .boolean("Enabled", &Control::enabled, &Control::setEnabled)
+                         .integer("Color", &Control::color, &Control::setColor)
+                         .object("Font", &Control::fontObject, nullptr)
+                         .str("Hint", &Control::hint, &Control::setHint)
+                         .boolean("ShowHint", &Control::showHint, &Control::setShowHint)
+                         .boolean("TabStop", &Control::tabStop, &Control::setTabStop)
+                         .integer("TabOrder", &Control::tabOrder, &Control::setTabOrder)
+                         .object("PopupMenu", &Control::popupMenuObject, &Control::setPopupMenuObject)
+                         .event("OnClick", &Control::OnClick)
+                         .event("OnDblClick", &Control::OnDblClick)
+                         .event("OnEnter", &Control::OnEnter)
+                         .event("OnExit", &Control::OnExit)
+                         .event("OnKeyDown", &Control::OnKeyDown)
+                         .event("OnKeyUp", &Control::OnKeyUp)
+                         .event("OnKeyPress", &Control::OnKeyPress))
 
 Control::Control() = default;
 
@@ -192,12 +194,27 @@ void Control::realign() {
         for (Control* c : controls_) {
             if (c->align_ != pass || !c->visible_) continue;
             switch (pass) {
-            case Align::alTop: place(c, left, top, right - left, c->height()); top += c->height(); break;
-            case Align::alBottom: bottom -= c->height(); place(c, left, bottom, right - left, c->height()); break;
-            case Align::alLeft: place(c, left, top, c->width(), bottom - top); left += c->width(); break;
-            case Align::alRight: right -= c->width(); place(c, right, top, c->width(), bottom - top); break;
-            case Align::alClient: place(c, left, top, right - left, bottom - top); break;
-            case Align::alNone: break;
+                case Align::alTop:
+                    place(c, left, top, right - left, c->height());
+                    top += c->height();
+                    break;
+                case Align::alBottom:
+                    bottom -= c->height();
+                    place(c, left, bottom, right - left, c->height());
+                    break;
+                case Align::alLeft:
+                    place(c, left, top, c->width(), bottom - top);
+                    left += c->width();
+                    break;
+                case Align::alRight:
+                    right -= c->width();
+                    place(c, right, top, c->width(), bottom - top);
+                    break;
+                case Align::alClient:
+                    place(c, left, top, right - left, bottom - top);
+                    break;
+                case Align::alNone:
+                    break;
             }
         }
     aligning_ = false;
@@ -220,9 +237,7 @@ void Control::setEnabled(bool enabled) {
 
 bool Control::isShowing() const { return visible_ && parent_ && parent_->isShowing(); }
 
-bool Control::isEffectivelyEnabled() const {
-    return enabled_ && (!parent_ || parent_->isEffectivelyEnabled());
-}
+bool Control::isEffectivelyEnabled() const { return enabled_ && (!parent_ || parent_->isEffectivelyEnabled()); }
 
 void Control::setColor(Color color) {
     if (color_ == color) return;
@@ -242,9 +257,7 @@ PopupMenu* Control::popupMenu() const {
 }
 void Control::setPopupMenu(PopupMenu* menu) { popupMenu_ = menu; }
 Component* Control::popupMenuObject() const { return popupMenu_.get(); }
-void Control::setPopupMenuObject(Component* menu) {
-    popupMenu_ = menu && menu->isA("TPopupMenu") ? menu : nullptr;
-}
+void Control::setPopupMenuObject(Component* menu) { popupMenu_ = menu && menu->isA("TPopupMenu") ? menu : nullptr; }
 
 void Control::setCaption(const std::string& caption) {
     if (caption_ == caption) return;

@@ -21,8 +21,8 @@ class PopupMenu;
 using Color = std::int32_t;
 constexpr Color sysColor(int index) { return static_cast<Color>(0x80000000u | static_cast<unsigned>(index)); }
 constexpr Color rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
-constexpr Color clBlack = 0x000000, clWhite = 0xFFFFFF, clRed = 0x0000FF, clBlue = 0xFF0000,
-                clGreen = 0x008000, clGray = 0x808080, clSilver = 0xC0C0C0, clNone = 0x1FFFFFFF;
+constexpr Color clBlack = 0x000000, clWhite = 0xFFFFFF, clRed = 0x0000FF, clBlue = 0xFF0000, clGreen = 0x008000,
+                clGray = 0x808080, clSilver = 0xC0C0C0, clNone = 0x1FFFFFFF;
 constexpr Color clScrollBar = sysColor(0), clActiveCaption = sysColor(2), clInactiveCaption = sysColor(3),
                 clWindow = sysColor(5), clWindowText = sysColor(8), clCaptionText = sysColor(9),
                 clHighlight = sysColor(13), clHighlightText = sysColor(14), clBtnFace = sysColor(15),
@@ -33,10 +33,33 @@ constexpr Color clScrollBar = sysColor(0), clActiveCaption = sysColor(2), clInac
 enum ShiftState : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
 // Key codes of the keys the forms route.
 enum KeyCode : int {
-    VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_ESCAPE = 0x1B, VK_SPACE = 0x20,
-    VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26,
-    VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_INSERT = 0x2D, VK_DELETE = 0x2E,
-    VK_F1 = 0x70, VK_F2, VK_F3, VK_F4, VK_F5, VK_F6, VK_F7, VK_F8, VK_F9, VK_F10, VK_F11, VK_F12,
+    VK_BACK = 0x08,
+    VK_TAB = 0x09,
+    VK_RETURN = 0x0D,
+    VK_ESCAPE = 0x1B,
+    VK_SPACE = 0x20,
+    VK_PRIOR = 0x21,
+    VK_NEXT = 0x22,
+    VK_END = 0x23,
+    VK_HOME = 0x24,
+    VK_LEFT = 0x25,
+    VK_UP = 0x26,
+    VK_RIGHT = 0x27,
+    VK_DOWN = 0x28,
+    VK_INSERT = 0x2D,
+    VK_DELETE = 0x2E,
+    VK_F1 = 0x70,
+    VK_F2,
+    VK_F3,
+    VK_F4,
+    VK_F5,
+    VK_F6,
+    VK_F7,
+    VK_F8,
+    VK_F9,
+    VK_F10,
+    VK_F11,
+    VK_F12,
 };
 // A menu shortcut: key code with modifier bits.
 using ShortCut = int;
@@ -195,7 +218,10 @@ public:
     virtual void dataChanged() { changed(); }
     // Alt and a character: true when the character is this control's
     // accelerator and the control acted on it.
-    virtual bool dialogChar(char key) { (void)key; return false; }
+    virtual bool dialogChar(char key) {
+        (void)key;
+        return false;
+    }
 
     NotifyEvent OnClick, OnDblClick, OnEnter, OnExit, OnChange;
     KeyEvent OnKeyDown, OnKeyUp;

@@ -9,22 +9,22 @@
 namespace corvane::ui {
 
 CORVANE_DEFINE_CLASS(Form, "TForm", Control,
-    p.str("Caption", &Form::caption, &Form::setCaption)
-        .boolean("KeyPreview", &Form::keyPreview, &Form::setKeyPreview)
-        .enumeration("WindowState", {"wsNormal", "wsMinimized", "wsMaximized"}, &Form::windowState,
-                     &Form::setWindowState)
-        .object("Menu", &Form::menuObject, &Form::setMenuObject)
-        .object("ActiveControl", &Form::activeControlObject, &Form::setActiveControlObject)
-        .integer("ModalResult", &Form::modalResult, &Form::setModalResult)
-        .event("OnCreate", &Form::OnCreate)
-        .event("OnShow", &Form::OnShow)
-        .event("OnHide", &Form::OnHide)
-        .event("OnClose", &Form::OnClose)
-        .event("OnCloseQuery", &Form::OnCloseQuery)
-        .event("OnDestroy", &Form::OnDestroy)
-        .event("OnResize", &Form::OnResize)
-        .event("OnActivate", &Form::OnActivate)
-        .event("OnPaint", &Form::OnPaint))
+                     p.str("Caption", &Form::caption, &Form::setCaption)
+                         .boolean("KeyPreview", &Form::keyPreview, &Form::setKeyPreview)
+                         .enumeration("WindowState", {"wsNormal", "wsMinimized", "wsMaximized"}, &Form::windowState,
+                                      &Form::setWindowState)
+                         .object("Menu", &Form::menuObject, &Form::setMenuObject)
+                         .object("ActiveControl", &Form::activeControlObject, &Form::setActiveControlObject)
+                         .integer("ModalResult", &Form::modalResult, &Form::setModalResult)
+                         .event("OnCreate", &Form::OnCreate)
+                         .event("OnShow", &Form::OnShow)
+                         .event("OnHide", &Form::OnHide)
+                         .event("OnClose", &Form::OnClose)
+                         .event("OnCloseQuery", &Form::OnCloseQuery)
+                         .event("OnDestroy", &Form::OnDestroy)
+                         .event("OnResize", &Form::OnResize)
+                         .event("OnActivate", &Form::OnActivate)
+                         .event("OnPaint", &Form::OnPaint))
 
 Form::Form(Application* application) : application_(application) {
     Control::setVisible(false);
@@ -100,8 +100,7 @@ void Form::setActiveControl(Control* control) {
     if (old == control) return;
     if (control) {
         if (control->parentForm() != this) throw EInvalidOperation("The control is not on this form");
-        if (visible() && !control->canFocus())
-            throw EInvalidOperation("Cannot focus a disabled or invisible window");
+        if (visible() && !control->canFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
     }
     if (!visible()) {  // remembered; focused when the form shows
         activeControl_ = control;
@@ -186,7 +185,8 @@ bool Form::dispatchKeyDown(int key, unsigned shift) {
         if (key == 0) return true;
     }
     if (menuShortCut(key, shift)) return true;
-    if ((shift & ssAlt) && !(shift & ssCtrl) && key >= '0' && key <= 'Z' && offerDialogChar(*this, static_cast<char>(key)))
+    if ((shift & ssAlt) && !(shift & ssCtrl) && key >= '0' && key <= 'Z' &&
+        offerDialogChar(*this, static_cast<char>(key)))
         return true;
     Control* target = activeControl();
     if (target) {
@@ -287,10 +287,17 @@ void Form::close() {
     CloseAction action = CloseAction::caHide;
     doClose(action);
     switch (action) {
-    case CloseAction::caNone: break;
-    case CloseAction::caHide: hide(); break;
-    case CloseAction::caMinimize: setWindowState(WindowState::wsMinimized); break;
-    case CloseAction::caFree: release(); break;
+        case CloseAction::caNone:
+            break;
+        case CloseAction::caHide:
+            hide();
+            break;
+        case CloseAction::caMinimize:
+            setWindowState(WindowState::wsMinimized);
+            break;
+        case CloseAction::caFree:
+            release();
+            break;
     }
 }
 

@@ -3,7 +3,7 @@
 namespace corvane::ui {
 
 CORVANE_DEFINE_CLASS(Bitmap, "TBitmap", Component,
-    p.integer("Width", &Bitmap::width, nullptr).integer("Height", &Bitmap::height, nullptr))
+                     p.integer("Width", &Bitmap::width, nullptr).integer("Height", &Bitmap::height, nullptr))
 
 void Bitmap::assign(Picture picture) {
     picture_ = std::move(picture);

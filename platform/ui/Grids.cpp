@@ -29,18 +29,19 @@ bool DataSetRowSource::setText(int row, int field, const std::string& text) {
 }
 
 CORVANE_DEFINE_CLASS(DBGrid, "TDBGrid", Control,
-    p.object("DataSource", &DBGrid::dataSource, &DBGrid::setDataSource)
-        .boolean("ReadOnly", &DBGrid::readOnly, &DBGrid::setReadOnly)
-        .set("Options", {"dgEditing", "dgTitles", "dgIndicator", "dgColumnResize", "dgColLines", "dgRowLines",
-                         "dgTabs", "dgRowSelect", "dgAlwaysShowSelection", "dgConfirmDelete", "dgCancelOnExit",
-                         "dgMultiSelect"},
-             &DBGrid::options, &DBGrid::setOptions)
-        .integer("TitleColor", &DBGrid::titleColor, &DBGrid::setTitleColor)
-        .event("OnCalcCellColors", &DBGrid::OnCalcCellColors)
-        .event("OnTitleButtonClick", &DBGrid::OnTitleButtonClick)
-        .event("OnCalcTitleImage", &DBGrid::OnCalcTitleImage)
-        .event("OnColEnter", &DBGrid::OnColEnter)
-        .event("OnCellClick", &DBGrid::OnCellClick))
+                     p.object("DataSource", &DBGrid::dataSource, &DBGrid::setDataSource)
+                         .boolean("ReadOnly", &DBGrid::readOnly, &DBGrid::setReadOnly)
+                         .set("Options",
+                              {"dgEditing", "dgTitles", "dgIndicator", "dgColumnResize", "dgColLines", "dgRowLines",
+                               "dgTabs", "dgRowSelect", "dgAlwaysShowSelection", "dgConfirmDelete", "dgCancelOnExit",
+                               "dgMultiSelect"},
+                              &DBGrid::options, &DBGrid::setOptions)
+                         .integer("TitleColor", &DBGrid::titleColor, &DBGrid::setTitleColor)
+                         .event("OnCalcCellColors", &DBGrid::OnCalcCellColors)
+                         .event("OnTitleButtonClick", &DBGrid::OnTitleButtonClick)
+                         .event("OnCalcTitleImage", &DBGrid::OnCalcTitleImage)
+                         .event("OnColEnter", &DBGrid::OnColEnter)
+                         .event("OnCellClick", &DBGrid::OnCellClick))
 
 DBGrid::DBGrid() {
     setTabStop(true);
@@ -111,14 +112,16 @@ bool DBGrid::followVisibleFields() {
     for (int f = 0; f < rows->fieldCount(); ++f) {
         if (!rows->fieldVisible(f)) continue;
         const std::string name = rows->fieldName(f);
-        auto kept = std::find_if(columns_.begin(), columns_.end(), [&name](const GridColumn& c) { return c.fieldName == name; });
-        wanted.push_back(kept != columns_.end()
-                             ? *kept
-                             : GridColumn{name, rows->displayLabel(f), rows->displayWidth(f) * 7 + 4, true, false,
-                                          rows->fieldAlignment(f)});
+        auto kept = std::find_if(columns_.begin(), columns_.end(),
+                                 [&name](const GridColumn& c) { return c.fieldName == name; });
+        wanted.push_back(kept != columns_.end() ? *kept
+                                                : GridColumn{name, rows->displayLabel(f), rows->displayWidth(f) * 7 + 4,
+                                                             true, false, rows->fieldAlignment(f)});
         wanted.back().title = rows->displayLabel(f);  // a label translated later shows too
     }
-    auto same = [](const GridColumn& a, const GridColumn& b) { return a.fieldName == b.fieldName && a.title == b.title; };
+    auto same = [](const GridColumn& a, const GridColumn& b) {
+        return a.fieldName == b.fieldName && a.title == b.title;
+    };
     if (std::is_permutation(wanted.begin(), wanted.end(), columns_.begin(), columns_.end(), same)) return false;
     columns_ = std::move(wanted);
     if (selectedIndex_ >= static_cast<int>(columns_.size())) selectedIndex_ = 0;
@@ -126,7 +129,8 @@ bool DBGrid::followVisibleFields() {
 }
 
 int DBGrid::visibleColumnCount() const {
-    return static_cast<int>(std::count_if(columns_.begin(), columns_.end(), [](const GridColumn& c) { return c.visible; }));
+    return static_cast<int>(
+        std::count_if(columns_.begin(), columns_.end(), [](const GridColumn& c) { return c.visible; }));
 }
 
 void DBGrid::setColumnWidth(int column, int width) {
@@ -167,10 +171,11 @@ CellStyle DBGrid::cellStyle(int row, int column) const {
     style.brush = color();
     style.fontColor = font().color();
     style.fontStyle = font().style();
-    const bool highlight = rowSource() && rowSource()->currentRow() == row &&
-                           (column == selectedIndex_ || (options_ & dgRowSelect));
-    const std::string field =
-        column >= 0 && column < static_cast<int>(columns_.size()) ? columns_[static_cast<std::size_t>(column)].fieldName : "";
+    const bool highlight =
+        rowSource() && rowSource()->currentRow() == row && (column == selectedIndex_ || (options_ & dgRowSelect));
+    const std::string field = column >= 0 && column < static_cast<int>(columns_.size())
+                                  ? columns_[static_cast<std::size_t>(column)].fieldName
+                                  : "";
     OnCalcCellColors(const_cast<DBGrid*>(this), field, row, highlight, style);
     return style;
 }
@@ -204,7 +209,8 @@ void DBGrid::cellClick(int row, int column) {
 
 bool DBGrid::editCell(int row, int column, const std::string& text) {
     if (!rowSource() || readOnly() || !(options_ & dgEditing) || !isEffectivelyEnabled()) return false;
-    if (column < 0 || column >= static_cast<int>(columns_.size()) || columns_[static_cast<std::size_t>(column)].readOnly)
+    if (column < 0 || column >= static_cast<int>(columns_.size()) ||
+        columns_[static_cast<std::size_t>(column)].readOnly)
         return false;
     int field = rowSource()->fieldIndex(columns_[static_cast<std::size_t>(column)].fieldName);
     if (field < 0 || !rowSource()->setText(row, field, text)) return false;

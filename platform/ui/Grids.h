@@ -25,10 +25,19 @@ public:
     virtual int fieldCount() const = 0;
     virtual std::string fieldName(int field) const = 0;
     virtual std::string displayLabel(int field) const { return fieldName(field); }
-    virtual int displayWidth(int field) const { (void)field; return 10; }
-    virtual bool fieldVisible(int field) const { (void)field; return true; }
+    virtual int displayWidth(int field) const {
+        (void)field;
+        return 10;
+    }
+    virtual bool fieldVisible(int field) const {
+        (void)field;
+        return true;
+    }
     // Numbers stand right-aligned, as in a ledger; other values left.
-    virtual Alignment fieldAlignment(int field) const { (void)field; return Alignment::taLeftJustify; }
+    virtual Alignment fieldAlignment(int field) const {
+        (void)field;
+        return Alignment::taLeftJustify;
+    }
     virtual std::string displayText(int row, int field) const = 0;
     virtual int currentRow() const = 0;
     virtual void setCurrentRow(int row) = 0;
@@ -45,7 +54,9 @@ class DataSetRowSource : public GridRowSource {
 public:
     DataSource* dataSource() const { return model_.dataSource(); }
     void setDataSource(DataSource* source) { model_.setSource(source); }
-    bool isActive() const override { return dataSource() && dataSource()->dataSet() && dataSource()->dataSet()->active(); }
+    bool isActive() const override {
+        return dataSource() && dataSource()->dataSet() && dataSource()->dataSet()->active();
+    }
     int rowCount() const override { return model_.rowCount(); }
     int fieldCount() const override { return model_.columnCount(); }
     std::string fieldName(int field) const override;
@@ -80,9 +91,18 @@ struct CellStyle {
 };
 
 enum GridOption : unsigned {
-    dgEditing = 1, dgTitles = 2, dgIndicator = 4, dgColumnResize = 8, dgColLines = 16, dgRowLines = 32,
-    dgTabs = 64, dgRowSelect = 128, dgAlwaysShowSelection = 256, dgConfirmDelete = 512,
-    dgCancelOnExit = 1024, dgMultiSelect = 2048,
+    dgEditing = 1,
+    dgTitles = 2,
+    dgIndicator = 4,
+    dgColumnResize = 8,
+    dgColLines = 16,
+    dgRowLines = 32,
+    dgTabs = 64,
+    dgRowSelect = 128,
+    dgAlwaysShowSelection = 256,
+    dgConfirmDelete = 512,
+    dgCancelOnExit = 1024,
+    dgMultiSelect = 2048,
 };
 
 using CellColorsEvent =
@@ -115,9 +135,15 @@ public:
     void columnsChanged() { changed(); }
 
     unsigned options() const { return options_; }
-    void setOptions(unsigned o) { options_ = o; changed(); }
+    void setOptions(unsigned o) {
+        options_ = o;
+        changed();
+    }
     Color titleColor() const { return titleColor_; }
-    void setTitleColor(Color c) { titleColor_ = c; changed(); }
+    void setTitleColor(Color c) {
+        titleColor_ = c;
+        changed();
+    }
     int clientWidth() const override { return width() - 4; }
     int horzScrollBarHeight() const { return 17; }
 

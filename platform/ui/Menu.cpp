@@ -5,16 +5,16 @@
 namespace corvane::ui {
 
 CORVANE_DEFINE_CLASS(MenuItem, "TMenuItem", Component,
-    p.str("Caption", &MenuItem::caption, &MenuItem::setCaption)
-        .integer("ShortCut", &MenuItem::shortCut, &MenuItem::setShortCut)
-        .boolean("Enabled", &MenuItem::enabled, &MenuItem::setEnabled)
-        .boolean("Visible", &MenuItem::visible, &MenuItem::setVisible)
-        .boolean("Checked", &MenuItem::checked, &MenuItem::setChecked)
-        .boolean("RadioItem", &MenuItem::radioItem, &MenuItem::setRadioItem)
-        .integer("GroupIndex", &MenuItem::groupIndex, &MenuItem::setGroupIndex)
-        .integer("ImageIndex", &MenuItem::imageIndex, &MenuItem::setImageIndex)
-        .str("Hint", &MenuItem::hint, &MenuItem::setHint)
-        .event("OnClick", &MenuItem::OnClick))
+                     p.str("Caption", &MenuItem::caption, &MenuItem::setCaption)
+                         .integer("ShortCut", &MenuItem::shortCut, &MenuItem::setShortCut)
+                         .boolean("Enabled", &MenuItem::enabled, &MenuItem::setEnabled)
+                         .boolean("Visible", &MenuItem::visible, &MenuItem::setVisible)
+                         .boolean("Checked", &MenuItem::checked, &MenuItem::setChecked)
+                         .boolean("RadioItem", &MenuItem::radioItem, &MenuItem::setRadioItem)
+                         .integer("GroupIndex", &MenuItem::groupIndex, &MenuItem::setGroupIndex)
+                         .integer("ImageIndex", &MenuItem::imageIndex, &MenuItem::setImageIndex)
+                         .str("Hint", &MenuItem::hint, &MenuItem::setHint)
+                         .event("OnClick", &MenuItem::OnClick))
 
 MenuItem::~MenuItem() {
     for (MenuItem* child : items_) child->parent_ = nullptr;
@@ -62,7 +62,8 @@ void MenuItem::setChecked(bool checked) {
     checked_ = checked;
     if (checked && radioItem_ && parent_)
         for (MenuItem* sibling : parent_->items_)
-            if (sibling != this && sibling->radioItem_ && sibling->groupIndex_ == groupIndex_) sibling->setChecked(false);
+            if (sibling != this && sibling->radioItem_ && sibling->groupIndex_ == groupIndex_)
+                sibling->setChecked(false);
     changed();
 }
 void MenuItem::setImageIndex(int index) {
@@ -139,9 +140,9 @@ MenuItem* MenuItem::findShortCut(ShortCut sc, bool& foundDisabled) {
     return nullptr;
 }
 
-CORVANE_DEFINE_CLASS(Menu, "TMenu", Component,
-    p.object("Items", &Menu::itemsObject, nullptr)
-        .object("Images", &Menu::imagesObject, &Menu::setImagesObject))
+CORVANE_DEFINE_CLASS(
+    Menu, "TMenu", Component,
+    p.object("Items", &Menu::itemsObject, nullptr).object("Images", &Menu::imagesObject, &Menu::setImagesObject))
 
 Menu::Menu() : items_(&create<MenuItem>()) {}
 

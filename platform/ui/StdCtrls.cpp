@@ -7,22 +7,22 @@
 
 namespace corvane::ui {
 
-#define CORVANE_DATA_PROPS(Class)                                       \
+#define CORVANE_DATA_PROPS(Class)                                     \
     p.object("DataSource", &Class::dataSource, &Class::setDataSource) \
         .str("DataField", &Class::dataField, &Class::setDataField)
 
 static const std::vector<std::string> kAlignments{"taLeftJustify", "taRightJustify", "taCenter"};
 
 CORVANE_DEFINE_CLASS(Panel, "TPanel", Control,
-    p.str("Caption", &Panel::caption, &Panel::setCaption)
-        .enumeration("Alignment", kAlignments, &Panel::alignment, &Panel::setAlignment))
+                     p.str("Caption", &Panel::caption, &Panel::setCaption)
+                         .enumeration("Alignment", kAlignments, &Panel::alignment, &Panel::setAlignment))
 
 CORVANE_DEFINE_CLASS(Label, "TLabel", Control,
-    p.str("Caption", &Label::caption, &Label::setCaption)
-        .object("FocusControl", &Label::focusControlObject, &Label::setFocusControlObject)
-        .enumeration("Alignment", kAlignments, &Label::alignment, &Label::setAlignment)
-        .boolean("Transparent", &Label::transparent, &Label::setTransparent)
-        .boolean("AutoSize", &Label::autoSize, &Label::setAutoSize))
+                     p.str("Caption", &Label::caption, &Label::setCaption)
+                         .object("FocusControl", &Label::focusControlObject, &Label::setFocusControlObject)
+                         .enumeration("Alignment", kAlignments, &Label::alignment, &Label::setAlignment)
+                         .boolean("Transparent", &Label::transparent, &Label::setTransparent)
+                         .boolean("AutoSize", &Label::autoSize, &Label::setAutoSize))
 
 void Label::setAutoSize(bool a) {
     if (autoSize_ == a) return;
@@ -87,15 +87,16 @@ bool startEditing(Control& control) {
 }
 
 CORVANE_DEFINE_CLASS(Edit, "TEdit", Control,
-    p.str("Text", &Edit::text, &Edit::setText)
-        .boolean("ReadOnly", &Edit::readOnly, &Edit::setReadOnly)
-        .integer("MaxLength", &Edit::maxLength, &Edit::setMaxLength)
-        .event("OnChange", &Edit::OnChange))
+                     p.str("Text", &Edit::text, &Edit::setText)
+                         .boolean("ReadOnly", &Edit::readOnly, &Edit::setReadOnly)
+                         .integer("MaxLength", &Edit::maxLength, &Edit::setMaxLength)
+                         .event("OnChange", &Edit::OnChange))
 
 bool Edit::typeText(const std::string& text) {
     if (readOnly() || !isEffectivelyEnabled()) return false;
     std::string typed = text;
-    if (maxLength_ > 0 && static_cast<int>(typed.size()) > maxLength_) typed.resize(static_cast<std::size_t>(maxLength_));
+    if (maxLength_ > 0 && static_cast<int>(typed.size()) > maxLength_)
+        typed.resize(static_cast<std::size_t>(maxLength_));
     setText(typed);
     selStart_ = static_cast<int>(typed.size());
     selLength_ = 0;
@@ -145,11 +146,12 @@ void DBEdit::dataChanged() {
 CORVANE_DEFINE_CLASS(MaskEdit, "TMaskEdit", Edit, p.str("EditMask", &MaskEdit::editMask, &MaskEdit::setEditMask))
 
 CORVANE_DEFINE_CLASS(ComboBox, "TComboBox", Control,
-    p.str("Text", &ComboBox::text, &ComboBox::setText)
-        .str("Items", &ComboBox::itemsText, &ComboBox::setItemsText)
-        .integer("ItemIndex", &ComboBox::itemIndex, &ComboBox::setItemIndex)
-        .enumeration("Style", {"csDropDown", "csSimple", "csDropDownList"}, &ComboBox::style, &ComboBox::setStyle)
-        .event("OnChange", &ComboBox::OnChange))
+                     p.str("Text", &ComboBox::text, &ComboBox::setText)
+                         .str("Items", &ComboBox::itemsText, &ComboBox::setItemsText)
+                         .integer("ItemIndex", &ComboBox::itemIndex, &ComboBox::setItemIndex)
+                         .enumeration("Style", {"csDropDown", "csSimple", "csDropDownList"}, &ComboBox::style,
+                                      &ComboBox::setStyle)
+                         .event("OnChange", &ComboBox::OnChange))
 
 void ComboBox::setItems(std::vector<std::string> items) {
     items_ = std::move(items);
@@ -176,7 +178,8 @@ void ComboBox::pick(int index) {
     click();
 }
 
-CORVANE_DEFINE_CLASS(DBComboBox, "TDBComboBox", ComboBox,
+CORVANE_DEFINE_CLASS(
+    DBComboBox, "TDBComboBox", ComboBox,
     CORVANE_DATA_PROPS(DBComboBox).boolean("ReadOnly", &DBComboBox::readOnly, &DBComboBox::setReadOnly))
 
 void DBComboBox::pick(int index) {
@@ -203,17 +206,20 @@ static const std::vector<std::string> kCheckStates{"cbUnchecked", "cbChecked", "
 static const std::vector<std::string> kLeftRight{"taLeftJustify", "taRightJustify"};
 
 CORVANE_DEFINE_CLASS(CheckBox, "TCheckBox", Control,
-    p.str("Caption", &CheckBox::caption, &CheckBox::setCaption)
-        .boolean("Checked", &CheckBox::checked, &CheckBox::setChecked)
-        .enumeration("State", kCheckStates, &CheckBox::state, &CheckBox::setState)
-        .boolean("AllowGrayed", &CheckBox::allowGrayed, &CheckBox::setAllowGrayed)
-        .enumeration("Alignment", kLeftRight, &CheckBox::alignment, &CheckBox::setAlignment))
+                     p.str("Caption", &CheckBox::caption, &CheckBox::setCaption)
+                         .boolean("Checked", &CheckBox::checked, &CheckBox::setChecked)
+                         .enumeration("State", kCheckStates, &CheckBox::state, &CheckBox::setState)
+                         .boolean("AllowGrayed", &CheckBox::allowGrayed, &CheckBox::setAllowGrayed)
+                         .enumeration("Alignment", kLeftRight, &CheckBox::alignment, &CheckBox::setAlignment))
 
 CheckState nextCheckState(CheckState state, bool allowGrayed) {
     switch (state) {
-    case CheckState::cbUnchecked: return allowGrayed ? CheckState::cbGrayed : CheckState::cbChecked;
-    case CheckState::cbChecked: return CheckState::cbUnchecked;
-    case CheckState::cbGrayed: break;
+        case CheckState::cbUnchecked:
+            return allowGrayed ? CheckState::cbGrayed : CheckState::cbChecked;
+        case CheckState::cbChecked:
+            return CheckState::cbUnchecked;
+        case CheckState::cbGrayed:
+            break;
     }
     return CheckState::cbChecked;
 }
@@ -235,8 +241,7 @@ void CheckBox::click() {
     Control::click();
 }
 
-CheckState checkStateOfField(const Field* field, const std::string& valuesChecked,
-                             const std::string& valuesUnchecked) {
+CheckState checkStateOfField(const Field* field, const std::string& valuesChecked, const std::string& valuesUnchecked) {
     if (!field || field->isNull()) return CheckState::cbUnchecked;
     if (field->dataType() == FieldType::Boolean)
         return field->asBoolean() ? CheckState::cbChecked : CheckState::cbUnchecked;
@@ -256,10 +261,10 @@ void writeCheckState(Field& field, CheckState state, const std::string& valuesCh
 }
 
 CORVANE_DEFINE_CLASS(DBCheckBox, "TDBCheckBox", CheckBox,
-    CORVANE_DATA_PROPS(DBCheckBox)
-        .boolean("ReadOnly", &DBCheckBox::readOnly, &DBCheckBox::setReadOnly)
-        .str("ValueChecked", &DBCheckBox::valueChecked, &DBCheckBox::setValueChecked)
-        .str("ValueUnchecked", &DBCheckBox::valueUnchecked, &DBCheckBox::setValueUnchecked))
+                     CORVANE_DATA_PROPS(DBCheckBox)
+                         .boolean("ReadOnly", &DBCheckBox::readOnly, &DBCheckBox::setReadOnly)
+                         .str("ValueChecked", &DBCheckBox::valueChecked, &DBCheckBox::setValueChecked)
+                         .str("ValueUnchecked", &DBCheckBox::valueUnchecked, &DBCheckBox::setValueUnchecked))
 
 void DBCheckBox::dataChanged() { setState(checkStateOfField(field(), valueChecked_, valueUnchecked_)); }
 
@@ -273,9 +278,9 @@ void DBCheckBox::click() {
 }
 
 CORVANE_DEFINE_CLASS(RadioButton, "TRadioButton", Control,
-    p.str("Caption", &RadioButton::caption, &RadioButton::setCaption)
-        .boolean("Checked", &RadioButton::checked, &RadioButton::setChecked)
-        .enumeration("Alignment", kLeftRight, &RadioButton::alignment, &RadioButton::setAlignment))
+                     p.str("Caption", &RadioButton::caption, &RadioButton::setCaption)
+                         .boolean("Checked", &RadioButton::checked, &RadioButton::setChecked)
+                         .enumeration("Alignment", kLeftRight, &RadioButton::alignment, &RadioButton::setAlignment))
 
 void RadioButton::setAlignment(Alignment a) {
     if (a == Alignment::taCenter || alignment_ == a) return;
@@ -299,9 +304,9 @@ void RadioButton::click() {
 }
 
 CORVANE_DEFINE_CLASS(RadioGroup, "TRadioGroup", Control,
-    p.str("Caption", &RadioGroup::caption, &RadioGroup::setCaption)
-        .integer("ItemIndex", &RadioGroup::itemIndex, &RadioGroup::setItemIndex)
-        .integer("Columns", &RadioGroup::columns, &RadioGroup::setColumns))
+                     p.str("Caption", &RadioGroup::caption, &RadioGroup::setCaption)
+                         .integer("ItemIndex", &RadioGroup::itemIndex, &RadioGroup::setItemIndex)
+                         .integer("Columns", &RadioGroup::columns, &RadioGroup::setColumns))
 
 void RadioGroup::setItemIndex(int index) {
     if (index < -1 || index >= static_cast<int>(items_.size())) index = -1;
@@ -311,7 +316,8 @@ void RadioGroup::setItemIndex(int index) {
     OnClick(this);
 }
 
-CORVANE_DEFINE_CLASS(DBRadioGroup, "TDBRadioGroup", RadioGroup,
+CORVANE_DEFINE_CLASS(
+    DBRadioGroup, "TDBRadioGroup", RadioGroup,
     CORVANE_DATA_PROPS(DBRadioGroup).boolean("ReadOnly", &DBRadioGroup::readOnly, &DBRadioGroup::setReadOnly))
 
 void DBRadioGroup::dataChanged() {
@@ -337,11 +343,11 @@ void DBRadioGroup::pick(int index) {
 }
 
 CORVANE_DEFINE_CLASS(ListBox, "TListBox", Control,
-    p.str("Items", &ListBox::itemsText, &ListBox::setItemsText)
-        .integer("ItemIndex", &ListBox::itemIndex, &ListBox::setItemIndex)
-        .integer("ItemHeight", &ListBox::itemHeight, &ListBox::setItemHeight)
-        .integer("TopIndex", &ListBox::topIndex, &ListBox::setTopIndex)
-        .enumeration("Style", {"lbStandard", "lbOwnerDrawFixed"}, &ListBox::style, &ListBox::setStyle))
+                     p.str("Items", &ListBox::itemsText, &ListBox::setItemsText)
+                         .integer("ItemIndex", &ListBox::itemIndex, &ListBox::setItemIndex)
+                         .integer("ItemHeight", &ListBox::itemHeight, &ListBox::setItemHeight)
+                         .integer("TopIndex", &ListBox::topIndex, &ListBox::setTopIndex)
+                         .enumeration("Style", {"lbStandard", "lbOwnerDrawFixed"}, &ListBox::style, &ListBox::setStyle))
 
 void ListBox::setItems(std::vector<std::string> items) {
     items_ = std::move(items);
@@ -402,21 +408,30 @@ void ListBox::keyDown(int& key, unsigned shift) {
     if (count() == 0 || shift != 0) return;
     int next = -1;
     switch (key) {
-    case VK_UP: next = std::max(0, itemIndex_ - 1); break;
-    case VK_DOWN: next = std::min(count() - 1, itemIndex_ + 1); break;
-    case VK_HOME: next = 0; break;
-    case VK_END: next = count() - 1; break;
-    default: return;
+        case VK_UP:
+            next = std::max(0, itemIndex_ - 1);
+            break;
+        case VK_DOWN:
+            next = std::min(count() - 1, itemIndex_ + 1);
+            break;
+        case VK_HOME:
+            next = 0;
+            break;
+        case VK_END:
+            next = count() - 1;
+            break;
+        default:
+            return;
     }
     setItemIndex(next);
     key = 0;
 }
 
 CORVANE_DEFINE_CLASS(Button, "TButton", Control,
-    p.str("Caption", &Button::caption, &Button::setCaption)
-        .boolean("Default", &Button::isDefault, &Button::setDefault)
-        .boolean("Cancel", &Button::cancel, &Button::setCancel)
-        .integer("ModalResult", &Button::modalResult, &Button::setModalResult))
+                     p.str("Caption", &Button::caption, &Button::setCaption)
+                         .boolean("Default", &Button::isDefault, &Button::setDefault)
+                         .boolean("Cancel", &Button::cancel, &Button::setCancel)
+                         .integer("ModalResult", &Button::modalResult, &Button::setModalResult))
 
 void Button::click() {
     if (!isEffectivelyEnabled()) return;
@@ -426,11 +441,11 @@ void Button::click() {
 }
 
 CORVANE_DEFINE_CLASS(SpeedButton, "TSpeedButton", Control,
-    p.str("Caption", &SpeedButton::caption, &SpeedButton::setCaption)
-        .integer("NumGlyphs", &SpeedButton::numGlyphs, &SpeedButton::setNumGlyphs)
-        .boolean("Flat", &SpeedButton::flat, &SpeedButton::setFlat)
-        .boolean("Down", &SpeedButton::down, &SpeedButton::setDown)
-        .integer("GroupIndex", &SpeedButton::groupIndex, &SpeedButton::setGroupIndex))
+                     p.str("Caption", &SpeedButton::caption, &SpeedButton::setCaption)
+                         .integer("NumGlyphs", &SpeedButton::numGlyphs, &SpeedButton::setNumGlyphs)
+                         .boolean("Flat", &SpeedButton::flat, &SpeedButton::setFlat)
+                         .boolean("Down", &SpeedButton::down, &SpeedButton::setDown)
+                         .integer("GroupIndex", &SpeedButton::groupIndex, &SpeedButton::setGroupIndex))
 
 void SpeedButton::setGlyph(Picture picture) {
     glyph_ = std::move(picture);

@@ -20,7 +20,11 @@ class Panel : public Control {
 public:
     Panel() { setBounds(0, 0, 185, 41); }
     Alignment alignment() const { return alignment_; }
-    void setAlignment(Alignment a) { alignment_ = a; changed(); }
+    void setAlignment(Alignment a) {
+        alignment_ = a;
+        changed();
+    }
+
 private:
     Alignment alignment_ = Alignment::taCenter;
 };
@@ -31,17 +35,27 @@ public:
     Label() { setBounds(0, 0, 36, 13); }
     bool isWindowed() const override { return false; }
     Component* focusControlObject() const { return focusControl_.get(); }
-    void setFocusControlObject(Component* c) { focusControl_ = c && c->isA("TControl") ? static_cast<Control*>(c) : nullptr; }
+    void setFocusControlObject(Component* c) {
+        focusControl_ = c && c->isA("TControl") ? static_cast<Control*>(c) : nullptr;
+    }
     Control* focusControl() const { return focusControl_.get(); }
     Alignment alignment() const { return alignment_; }
-    void setAlignment(Alignment a) { alignment_ = a; changed(); }
+    void setAlignment(Alignment a) {
+        alignment_ = a;
+        changed();
+    }
     bool transparent() const { return transparent_; }
-    void setTransparent(bool t) { transparent_ = t; changed(); }
+    void setTransparent(bool t) {
+        transparent_ = t;
+        changed();
+    }
     // A sized label keeps the size of its caption in its font.
     bool autoSize() const { return autoSize_; }
     void setAutoSize(bool a);
+
 protected:
     void controlChanged(ControlChange change) override;
+
 private:
     void fitCaption();
     ComponentRef<Control> focusControl_;
@@ -60,19 +74,33 @@ public:
 class Edit : public Control {
     CORVANE_COMPONENT()
 public:
-    Edit() { setTabStop(true); setColor(clWindow); setBounds(0, 0, 121, 21); }
+    Edit() {
+        setTabStop(true);
+        setColor(clWindow);
+        setBounds(0, 0, 121, 21);
+    }
     int maxLength() const { return maxLength_; }
-    void setMaxLength(int n) { maxLength_ = n; changed(); }
+    void setMaxLength(int n) {
+        maxLength_ = n;
+        changed();
+    }
     char passwordChar() const { return passwordChar_; }
-    void setPasswordChar(char c) { passwordChar_ = c; changed(); }
+    void setPasswordChar(char c) {
+        passwordChar_ = c;
+        changed();
+    }
     // Text as a person types it: refused when read-only or disabled. A
     // data-aware edit puts its data set into editing first (an error passes
     // on) and writes the field when the focus leaves.
     virtual bool typeText(const std::string& text);
     virtual Alignment alignment() const { return Alignment::taLeftJustify; }
-    void selectAll() { selStart_ = 0; selLength_ = static_cast<int>(text().size()); }
+    void selectAll() {
+        selStart_ = 0;
+        selLength_ = static_cast<int>(text().size());
+    }
     int selStart() const { return selStart_; }
     int selLength() const { return selLength_; }
+
 private:
     int maxLength_ = 0;
     char passwordChar_ = 0;
@@ -98,7 +126,11 @@ class MaskEdit : public Edit {
     CORVANE_COMPONENT()
 public:
     const std::string& editMask() const { return editMask_; }
-    void setEditMask(const std::string& m) { editMask_ = m; changed(); }
+    void setEditMask(const std::string& m) {
+        editMask_ = m;
+        changed();
+    }
+
 private:
     std::string editMask_;
 };
@@ -107,7 +139,11 @@ enum class ComboStyle { csDropDown, csSimple, csDropDownList };
 class ComboBox : public Control {
     CORVANE_COMPONENT()
 public:
-    ComboBox() { setTabStop(true); setColor(clWindow); setBounds(0, 0, 145, 21); }
+    ComboBox() {
+        setTabStop(true);
+        setColor(clWindow);
+        setBounds(0, 0, 145, 21);
+    }
     const std::vector<std::string>& items() const { return items_; }
     void setItems(std::vector<std::string> items);
     // Items as lines joined by "\r\n" (the published "Items.Text").
@@ -117,9 +153,13 @@ public:
     // Selects an item (its text becomes the combo's text); -1 for none.
     void setItemIndex(int index);
     ComboStyle style() const { return style_; }
-    void setStyle(ComboStyle s) { style_ = s; changed(); }
+    void setStyle(ComboStyle s) {
+        style_ = s;
+        changed();
+    }
     // Picks what a person picks: fires OnChange and OnClick.
     virtual void pick(int index);
+
 private:
     std::vector<std::string> items_;
     int itemIndex_ = -1;
@@ -147,15 +187,18 @@ struct CheckBoxPaint {
     int glyphImage = 0;              // the image of the strip to draw
     int glyphImages = 1;             // images in the strip
     Rect glyphRect;
-    Rect captionRect;                // single line, vertically centred
-    bool embossed = false;           // disabled: highlight offset by one, then grey
-    bool focusRect = false;          // around the caption
+    Rect captionRect;        // single line, vertically centred
+    bool embossed = false;   // disabled: highlight offset by one, then grey
+    bool focusRect = false;  // around the caption
 };
 
 class CheckBox : public Control {
     CORVANE_COMPONENT()
 public:
-    CheckBox() { setTabStop(true); setBounds(0, 0, 97, 17); }
+    CheckBox() {
+        setTabStop(true);
+        setBounds(0, 0, 97, 17);
+    }
     bool checked() const { return state_ == CheckState::cbChecked; }
     void setChecked(bool c) { setState(c ? CheckState::cbChecked : CheckState::cbUnchecked); }
     CheckState state() const { return state_; }
@@ -169,7 +212,11 @@ public:
     // A click toggles (nextCheckState).
     void click() override;
     // A check box drawn from pictures says how; false for the standard look.
-    virtual bool paintGlyphs(CheckBoxPaint& out) const { (void)out; return false; }
+    virtual bool paintGlyphs(CheckBoxPaint& out) const {
+        (void)out;
+        return false;
+    }
+
 private:
     CheckState state_ = CheckState::cbUnchecked;
     bool allowGrayed_ = false;
@@ -179,8 +226,7 @@ private:
 // What a data check box shows for its field: none or null -> unchecked; a
 // boolean as it is; a text compared (any case) with each ';'-separated
 // checked value, then each unchecked value; no match -> grayed.
-CheckState checkStateOfField(const Field* field, const std::string& valuesChecked,
-                             const std::string& valuesUnchecked);
+CheckState checkStateOfField(const Field* field, const std::string& valuesChecked, const std::string& valuesUnchecked);
 // Writes a state to the field: grayed clears it, a boolean takes the flag,
 // a text the first checked or unchecked value.
 void writeCheckState(Field& field, CheckState state, const std::string& valuesChecked,
@@ -203,6 +249,7 @@ public:
     // Toggling edits the data set first (a refusal changes nothing) and
     // writes the first checked or unchecked value (grayed clears the field).
     void click() override;
+
 private:
     std::string valueChecked_ = "True", valueUnchecked_ = "False";
 };
@@ -218,6 +265,7 @@ public:
     Alignment alignment() const { return alignment_; }
     void setAlignment(Alignment a);
     void click() override;
+
 private:
     bool checked_ = false;
     Alignment alignment_ = Alignment::taRightJustify;
@@ -226,13 +274,23 @@ private:
 class RadioGroup : public Control {
     CORVANE_COMPONENT()
 public:
-    RadioGroup() { setTabStop(true); setBounds(0, 0, 185, 105); }
+    RadioGroup() {
+        setTabStop(true);
+        setBounds(0, 0, 185, 105);
+    }
     const std::vector<std::string>& items() const { return items_; }
-    void setItems(std::vector<std::string> items) { items_ = std::move(items); changed(); }
+    void setItems(std::vector<std::string> items) {
+        items_ = std::move(items);
+        changed();
+    }
     int itemIndex() const { return itemIndex_; }
     void setItemIndex(int index);
     int columns() const { return columns_; }
-    void setColumns(int c) { columns_ = c; changed(); }
+    void setColumns(int c) {
+        columns_ = c;
+        changed();
+    }
+
 private:
     std::vector<std::string> items_;
     int itemIndex_ = -1;
@@ -247,6 +305,7 @@ public:
     void dataChanged() override;
     // A person picking an item: the field gets its value (or caption).
     void pick(int index);
+
 private:
     std::vector<std::string> values_;
 };
@@ -255,15 +314,15 @@ private:
 // the symbol font in a box before the text, and the text.
 struct ListItemPaint {
     Color background = clWindow;
-    int mark = 0;                     // the symbol font's character; 0: none
+    int mark = 0;  // the symbol font's character; 0: none
     std::string markFont;
-    int markSize = 0;                 // the mark's pixel height
+    int markSize = 0;  // the mark's pixel height
     Rect markRect;
     Color markColor = clWindowText;
     std::string text;
-    Rect textRect;                    // single line, vertically centred
+    Rect textRect;  // single line, vertically centred
     Color textColor = clWindowText;
-    bool focusRect = false;           // around the item
+    bool focusRect = false;  // around the item
 };
 
 enum class ListBoxStyle { lbStandard, lbOwnerDrawFixed };
@@ -273,7 +332,11 @@ enum class ListBoxStyle { lbStandard, lbOwnerDrawFixed };
 class ListBox : public Control {
     CORVANE_COMPONENT()
 public:
-    ListBox() { setTabStop(true); setColor(clWindow); setBounds(0, 0, 121, 97); }
+    ListBox() {
+        setTabStop(true);
+        setColor(clWindow);
+        setBounds(0, 0, 121, 97);
+    }
     const std::vector<std::string>& items() const { return items_; }
     // New items: none is current and the first is at the top.
     virtual void setItems(std::vector<std::string> items);
@@ -289,7 +352,10 @@ public:
     int topIndex() const { return topIndex_; }
     void setTopIndex(int index);
     ListBoxStyle style() const { return style_; }
-    void setStyle(ListBoxStyle s) { style_ = s; changed(); }
+    void setStyle(ListBoxStyle s) {
+        style_ = s;
+        changed();
+    }
 
     // The item at a point of the client area (-1: none) and an item's place.
     int itemAtPos(int x, int y) const;
@@ -308,6 +374,7 @@ public:
     }
     // Asks the renderer to paint the items again.
     void repaint() { changed(); }
+
 private:
     std::vector<std::string> items_;
     int itemIndex_ = -1;
@@ -319,7 +386,10 @@ private:
 class Button : public Control {
     CORVANE_COMPONENT()
 public:
-    Button() { setTabStop(true); setBounds(0, 0, 75, 25); }
+    Button() {
+        setTabStop(true);
+        setBounds(0, 0, 75, 25);
+    }
     bool isDefault() const { return default_; }
     void setDefault(bool d) { default_ = d; }
     bool cancel() const { return cancel_; }
@@ -328,6 +398,7 @@ public:
     void setModalResult(int r) { modalResult_ = r; }
     // Runs OnClick, then hands the button's modal result to its form.
     void click() override;
+
 private:
     bool default_ = false, cancel_ = false;
     int modalResult_ = 0;
@@ -343,14 +414,24 @@ public:
     const Picture& glyph() const { return glyph_; }
     void setGlyph(Picture picture);
     int numGlyphs() const { return numGlyphs_; }
-    void setNumGlyphs(int n) { numGlyphs_ = n < 1 ? 1 : n; changed(); }
+    void setNumGlyphs(int n) {
+        numGlyphs_ = n < 1 ? 1 : n;
+        changed();
+    }
     bool flat() const { return flat_; }
-    void setFlat(bool f) { flat_ = f; changed(); }
+    void setFlat(bool f) {
+        flat_ = f;
+        changed();
+    }
     bool down() const { return down_; }
-    void setDown(bool d) { down_ = d; changed(); }
+    void setDown(bool d) {
+        down_ = d;
+        changed();
+    }
     int groupIndex() const { return groupIndex_; }
     void setGroupIndex(int g) { groupIndex_ = g; }
     void click() override;
+
 private:
     Picture glyph_;
     int numGlyphs_ = 1;

@@ -10,7 +10,6 @@ namespace corvane::wire {
 
 namespace {
 
-
 std::uint64_t doubleBits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
 }  // namespace
@@ -168,7 +167,8 @@ std::u16string Reader::wide() {
         std::memcpy(v.data(), p, 2 * n);  // the wire order is the machine's
     } else {
         for (std::size_t i = 0; i < n; ++i)
-            v[i] = static_cast<char16_t>(static_cast<std::uint8_t>(p[2 * i]) | (static_cast<std::uint8_t>(p[2 * i + 1]) << 8));
+            v[i] = static_cast<char16_t>(static_cast<std::uint8_t>(p[2 * i]) |
+                                         (static_cast<std::uint8_t>(p[2 * i + 1]) << 8));
     }
     pos_ += 2 * n;
     return v;
@@ -193,27 +193,50 @@ void Reader::expectEnd() const {
 void writeVariant(Writer& out, const Variant& value) {
     const Variant& v = value.deref();
     switch (v.type()) {
-    case VarType::Empty: out.u8(tEmpty); return;
-    case VarType::Null: out.u8(tNull); return;
-    case VarType::Integer: out.u8(tInteger); out.varint(v.toInt()); return;
-    case VarType::Float: out.u8(tFloat); out.f64(v.toDouble()); return;
-    case VarType::Boolean: out.u8(v.toBool() ? tTrue : tFalse); return;
-    case VarType::Date: out.u8(tDate); out.f64(v.toDate().days); return;
-    case VarType::String: out.u8(tString); out.bytes(v.asString()); return;
-    case VarType::WideString: out.u8(tWide); out.wide(v.asWide()); return;
-    case VarType::Array: {
-        const VarArray& a = v.array();
-        out.u8(tArray);
-        out.u8(static_cast<std::uint8_t>(a.dimCount()));
-        for (int d = 1; d <= a.dimCount(); ++d) {
-            out.varint(a.bounds(d).low);
-            out.varuint(static_cast<std::uint64_t>(a.bounds(d).count()));
+        case VarType::Empty:
+            out.u8(tEmpty);
+            return;
+        case VarType::Null:
+            out.u8(tNull);
+            return;
+        case VarType::Integer:
+            out.u8(tInteger);
+            out.varint(v.toInt());
+            return;
+        case VarType::Float:
+            out.u8(tFloat);
+            out.f64(v.toDouble());
+            return;
+        case VarType::Boolean:
+            out.u8(v.toBool() ? tTrue : tFalse);
+            return;
+        case VarType::Date:
+            out.u8(tDate);
+            out.f64(v.toDate().days);
+            return;
+        case VarType::String:
+            out.u8(tString);
+            out.bytes(v.asString());
+            return;
+        case VarType::WideString:
+            out.u8(tWide);
+            out.wide(v.asWide());
+            return;
+        case VarType::Array: {
+            const VarArray& a = v.array();
+            out.u8(tArray);
+            out.u8(static_cast<std::uint8_t>(a.dimCount()));
+            for (int d = 1; d <= a.dimCount(); ++d) {
+                out.varint(a.bounds(d).low);
+                out.varuint(static_cast<std::uint64_t>(a.bounds(d).count()));
+            }
+            for (const Variant& e : a.elements()) writeVariant(out, e);
+            return;
         }
-        for (const Variant& e : a.elements()) writeVariant(out, e);
-        return;
-    }
-    case VarType::Dispatch: throw EWireEncodeError("an object reference cannot be sent to another process");
-    case VarType::ByRef: break;  // deref() never yields a reference
+        case VarType::Dispatch:
+            throw EWireEncodeError("an object reference cannot be sent to another process");
+        case VarType::ByRef:
+            break;  // deref() never yields a reference
     }
     throw EWireEncodeError("unknown variant kind");
 }
@@ -235,37 +258,46 @@ VarArray::Bounds readBounds(Reader& in) {
 Variant readVariant(Reader& in, int depth) {
     std::uint8_t tag = in.u8();
     switch (tag) {
-    case tEmpty: return Variant();
-    case tNull: return Variant::null();
-    case tInteger: return Variant(static_cast<long long>(in.varint()));
-    case tFloat: return Variant(in.f64());
-    case tFalse: return Variant(false);
-    case tTrue: return Variant(true);
-    case tDate: {
-        double days = in.f64();
-        if (!isCalendarDay(days)) throw EWireDecodeError("date outside the calendar");
-        return Variant::date(days);
-    }
-    case tString: return Variant(std::string(in.bytes()));
-    case tWide: return Variant(in.wide());
-    case tArray: {
-        if (depth >= kMaxNesting) throw EWireDecodeError("arrays nested too deep");
-        std::uint8_t dims = in.u8();
-        if (dims != 1 && dims != 2) throw EWireDecodeError("array of unsupported dimensions");
-        VarArray::Bounds b1 = readBounds(in);
-        VarArray::Bounds b2 = dims == 2 ? readBounds(in) : VarArray::Bounds{};
-        std::uint64_t n = static_cast<std::uint64_t>(b1.count());
-        if (dims == 2) n *= static_cast<std::uint64_t>(b2.count());
-        // Every element takes at least one byte.
-        if (n > in.remaining()) throw EWireDecodeError("array larger than the input");
-        in.spend(static_cast<std::size_t>(n));
-        Variant result = dims == 1 ? Variant::array(b1.low, b1.high)
-                                   : Variant::array2(b1.low, b1.high, b2.low, b2.high);
-        std::vector<Variant>& elements = result.mutableArray().elements();
-        for (Variant& e : elements) e = readVariant(in, depth + 1);
-        return result;
-    }
-    default: throw EWireDecodeError("unknown variant tag " + std::to_string(tag));
+        case tEmpty:
+            return Variant();
+        case tNull:
+            return Variant::null();
+        case tInteger:
+            return Variant(static_cast<long long>(in.varint()));
+        case tFloat:
+            return Variant(in.f64());
+        case tFalse:
+            return Variant(false);
+        case tTrue:
+            return Variant(true);
+        case tDate: {
+            double days = in.f64();
+            if (!isCalendarDay(days)) throw EWireDecodeError("date outside the calendar");
+            return Variant::date(days);
+        }
+        case tString:
+            return Variant(std::string(in.bytes()));
+        case tWide:
+            return Variant(in.wide());
+        case tArray: {
+            if (depth >= kMaxNesting) throw EWireDecodeError("arrays nested too deep");
+            std::uint8_t dims = in.u8();
+            if (dims != 1 && dims != 2) throw EWireDecodeError("array of unsupported dimensions");
+            VarArray::Bounds b1 = readBounds(in);
+            VarArray::Bounds b2 = dims == 2 ? readBounds(in) : VarArray::Bounds{};
+            std::uint64_t n = static_cast<std::uint64_t>(b1.count());
+            if (dims == 2) n *= static_cast<std::uint64_t>(b2.count());
+            // Every element takes at least one byte.
+            if (n > in.remaining()) throw EWireDecodeError("array larger than the input");
+            in.spend(static_cast<std::size_t>(n));
+            Variant result =
+                dims == 1 ? Variant::array(b1.low, b1.high) : Variant::array2(b1.low, b1.high, b2.low, b2.high);
+            std::vector<Variant>& elements = result.mutableArray().elements();
+            for (Variant& e : elements) e = readVariant(in, depth + 1);
+            return result;
+        }
+        default:
+            throw EWireDecodeError("unknown variant tag " + std::to_string(tag));
     }
 }
 

@@ -21,8 +21,7 @@ std::string makeFrame(std::string_view payload, std::size_t maxSize = kDefaultMa
 
 // The payload length a header announces. Raises EWireDecodeError when it
 // is above maxSize.
-std::size_t frameLength(const unsigned char header[kFrameHeaderSize],
-                        std::size_t maxSize = kDefaultMaxFrameSize);
+std::size_t frameLength(const unsigned char header[kFrameHeaderSize], std::size_t maxSize = kDefaultMaxFrameSize);
 
 // Splits a byte stream into frame payloads as the bytes arrive.
 class FrameDecoder {

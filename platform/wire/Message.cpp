@@ -28,7 +28,8 @@ Request decodeRequest(std::string_view data, std::size_t valueBudget) {
     if (in.u8() != kProtocolVersion) throw EWireDecodeError("unknown protocol version");
     Request r;
     std::uint8_t kind = in.u8();
-    if (kind < 1 || kind > static_cast<std::uint8_t>(RequestKind::Logout)) throw EWireDecodeError("unknown request kind");
+    if (kind < 1 || kind > static_cast<std::uint8_t>(RequestKind::Logout))
+        throw EWireDecodeError("unknown request kind");
     r.kind = static_cast<RequestKind>(kind);
     std::uint64_t id = in.varuint();
     if (id > 0xffffffffu) throw EWireDecodeError("object id out of range");

@@ -35,14 +35,14 @@ struct Request {
     std::uint32_t objectId = 0;  // 0 for Create
     std::string name;            // member or programmatic name (ASCII)
     std::vector<Variant> args;
-    std::vector<bool> byRef;     // one flag per argument
+    std::vector<bool> byRef;  // one flag per argument
 };
 
 struct Reply {
     bool ok = true;
-    Variant result;                  // Create: the new object's id
-    std::vector<Variant> outArgs;    // by-reference arguments in order, ok only
-    std::string errorClass;          // the server's exception class
+    Variant result;                // Create: the new object's id
+    std::vector<Variant> outArgs;  // by-reference arguments in order, ok only
+    std::string errorClass;        // the server's exception class
     std::u16string errorMessage;
 };
 

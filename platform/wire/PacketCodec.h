@@ -27,7 +27,7 @@ public:
     void addInteger(std::int64_t value);
     void addFloat(double value);
     void addUtf8Text(std::string_view utf8);  // sent as UTF-16
-    void endRow();                   // raises EWireEncodeError for a row of the wrong width
+    void endRow();                            // raises EWireEncodeError for a row of the wrong width
     std::size_t rowCount() const { return rows_; }
     // Bytes of the rows so far; dropRow() takes back the row being added
     // (its values written so far), so a row that does not fit a packet

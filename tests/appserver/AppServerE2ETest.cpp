@@ -52,20 +52,24 @@ TEST_F(AppServerE2E, LoginDataProvidersAndApplyOverTcp) {
     DataPacket mine = test::open(*app, u"pvdMain", u"MPSMB.MB001='R005'", u"");
     DataPacket theirs = test::open(*other, u"pvdMain", u"MPSMB.MB001='R005'", u"");
     const auto& c = mine.columns;
-    ASSERT_EQ(test::apply(*other, Delta{c, {test::modifyRow(c, theirs.rows[0], {{"MB002", Variant(u"\u4ed6\u4eba")}})}}).errorCount, 0);
+    ASSERT_EQ(test::apply(*other, Delta{c, {test::modifyRow(c, theirs.rows[0], {{"MB002", Variant(u"\u4ed6\u4eba")}})}})
+                  .errorCount,
+              0);
     int errors = 0;
-    ApplyResult conflict = test::apply(*app, Delta{c, {test::modifyRow(c, mine.rows[0], {{"MB002", Variant(u"mine")}})}}, 0, &errors);
+    ApplyResult conflict =
+        test::apply(*app, Delta{c, {test::modifyRow(c, mine.rows[0], {{"MB002", Variant(u"mine")}})}}, 0, &errors);
     EXPECT_EQ(errors, 1);
     ASSERT_EQ(conflict.errors.size(), 1u);
     EXPECT_EQ(conflict.errors[0].errorCode, 1);
     // Re-reading gives the stored row, which then applies cleanly.
     DataPacket fresh = test::open(*app, u"pvdMain", u"MPSMB.MB001='R005'", u"");
     EXPECT_EQ(test::valueOf(c, fresh.rows[0], "MB002"), Variant(u"\u4ed6\u4eba"));
-    EXPECT_EQ(test::apply(*app, Delta{c, {test::modifyRow(c, fresh.rows[0], {{"MB002", Variant(u"mine")}})}}).errorCount, 0);
+    EXPECT_EQ(
+        test::apply(*app, Delta{c, {test::modifyRow(c, fresh.rows[0], {{"MB002", Variant(u"mine")}})}}).errorCount, 0);
 
     // pvdConSave through LoadTable/InsertConTable, pvdColor read-only.
-    Variant scheme = Variant::arrayOf({Variant(u"\u65b9\u6848A"), Variant(u"DS"), Variant(u"20261211"), Variant(u"RESI01"),
-                                       Variant(u"500\a"), Variant(1), Variant(false)});
+    Variant scheme = Variant::arrayOf({Variant(u"\u65b9\u6848A"), Variant(u"DS"), Variant(u"20261211"),
+                                       Variant(u"RESI01"), Variant(u"500\a"), Variant(1), Variant(false)});
     EXPECT_EQ(app->call("InsertConTable", {scheme}), Variant(u""));
     app->call("LoadTable", {Variant::arrayOf({Variant(u"DS"), Variant(u"RESI01")})});
     DataPacket schemes = test::open(*app, u"pvdConSave", u"", u"");
@@ -88,29 +92,34 @@ TEST_F(AppServerE2E, GatewayAndLookupServerOverTcp) {
     DispatchRef gateway = create("CorvaneGateway.Class1");
     EXPECT_EQ(gateway->call("UseProgram", {Variant(u"RESI01")}), Variant(true));
     Variant companies = Variant::arrayOf({Variant(u"DEMO"), Variant(u"DEMO")});
-    Variant rows = gateway->call("GETCOUNTER", {Variant(u"SimpleSql"),
-                                                Variant::arrayOf({Variant(u"select top 2 MB001,MB002 from $$CMSMB CMSMB order by MB001"),
-                                                                  Variant(u"MB001,MB002"), Variant(u"DEMO"), Variant(u"N")}),
-                                                companies});
+    Variant rows = gateway->call(
+        "GETCOUNTER", {Variant(u"SimpleSql"),
+                       Variant::arrayOf({Variant(u"select top 2 MB001,MB002 from $$CMSMB CMSMB order by MB001"),
+                                         Variant(u"MB001,MB002"), Variant(u"DEMO"), Variant(u"N")}),
+                       companies});
     ASSERT_EQ(rows.length(), 2);
     EXPECT_EQ(rows[1][0], Variant(u"F02"));
-    EXPECT_THROW(gateway->call("GETCOUNTER", {Variant(u"SimpleSQL"), Variant::arrayOf({Variant(u"DELETE FROM MPSMB"), Variant(u"")}),
-                                              companies}),
-                 EOleError);
-    gateway->call("GETCOUNTER", {Variant(u"TransactionSQL"),
-                                 Variant::arrayOf({Variant::arrayOf({Variant(u"INSERT INTO $$ATTACH (Parent, CompanyID, KeyValues, SeqNo) "
-                                                                             u"VALUES ('RESI01','DEMO','R001',1)")}),
-                                                   Variant(u"")}),
-                                 companies});
-    Variant attached = gateway->call("GETCOUNTER", {Variant(u"SimpleSql"),
-                                                    Variant::arrayOf({Variant(u" SELECT DISTINCT KeyValues FROM ATTACH WHERE Parent = 'RESI01'"),
-                                                                      Variant(u"KeyValues")}),
-                                                    companies});
+    EXPECT_THROW(
+        gateway->call("GETCOUNTER", {Variant(u"SimpleSQL"),
+                                     Variant::arrayOf({Variant(u"DELETE FROM MPSMB"), Variant(u"")}), companies}),
+        EOleError);
+    gateway->call(
+        "GETCOUNTER",
+        {Variant(u"TransactionSQL"),
+         Variant::arrayOf({Variant::arrayOf({Variant(u"INSERT INTO $$ATTACH (Parent, CompanyID, KeyValues, SeqNo) "
+                                                     u"VALUES ('RESI01','DEMO','R001',1)")}),
+                           Variant(u"")}),
+         companies});
+    Variant attached = gateway->call(
+        "GETCOUNTER", {Variant(u"SimpleSql"),
+                       Variant::arrayOf({Variant(u" SELECT DISTINCT KeyValues FROM ATTACH WHERE Parent = 'RESI01'"),
+                                         Variant(u"KeyValues")}),
+                       companies});
     EXPECT_EQ(attached[0][0], Variant(u"R001"));
 
     auto result = std::make_shared<Variant>();
-    EXPECT_EQ(gateway->call("CheckValue", {Variant(u"CMSMB"), Variant(u"02"), Variant(u"DEMO"), Variant::arrayOf({Variant(u"0")}),
-                                           Variant::ref(result)}),
+    EXPECT_EQ(gateway->call("CheckValue", {Variant(u"CMSMB"), Variant(u"02"), Variant(u"DEMO"),
+                                           Variant::arrayOf({Variant(u"0")}), Variant::ref(result)}),
               Variant(true));
     EXPECT_EQ((*result)[0], Variant(u"F01"));
     auto company = std::make_shared<Variant>(Variant(u"DEMO"));

@@ -137,14 +137,18 @@ TEST_F(AppServer, MainProviderSendsPacketsFromOneCursor) {
     EXPECT_FALSE(cols[test::columnIndex(cols, "MB002")].has(cfReadOnly));
     EXPECT_EQ(test::valueOf(cols, first.rows[0], "MB003C"), Variant(u"\u7b2c\u4e00\u5de5\u5382"));  // 第一工厂
     for (std::size_t i = 1; i < first.rows.size(); ++i)
-        EXPECT_LT(test::valueOf(cols, first.rows[i - 1], "MB001").toWide(), test::valueOf(cols, first.rows[i], "MB001").toWide());
+        EXPECT_LT(test::valueOf(cols, first.rows[i - 1], "MB001").toWide(),
+                  test::valueOf(cols, first.rows[i], "MB001").toWide());
 
     // Another user inserts a matching row meanwhile: the open cursor does
     // not re-run the query, so the rest of this request is the old result.
     auto other = secondClient();
     DataPacket empty = test::open(*other, u"pvdMain", u"1=2", u"MB001");
-    Delta insert{empty.columns, {test::insertRow(empty.columns, {{"MB001", Variant(u"R999")}, {"MB002", Variant(u"x")},
-                                                                 {"MB003", Variant(u"F01")}, {"FLAG", Variant(1.0)}})}};
+    Delta insert{empty.columns,
+                 {test::insertRow(empty.columns, {{"MB001", Variant(u"R999")},
+                                                  {"MB002", Variant(u"x")},
+                                                  {"MB003", Variant(u"F01")},
+                                                  {"FLAG", Variant(1.0)}})}};
     ASSERT_EQ(test::apply(*other, insert).errorCount, 0);
 
     DataPacket rest = test::fetch(*app, u"pvdMain", -1, false, &recs);
@@ -202,7 +206,8 @@ TEST_F(AppServer, ClientTextRunsOnlyInsideTheReadOnlySelect) {
     // A quote inside a literal is just text.
     EXPECT_TRUE(test::open(*app, u"pvdMain", u"MPSMB.MB002 = 'x''; DROP TABLE MPSMB; --'", u"MB001").rows.empty());
     EXPECT_EQ(test::open(*app, u"pvdMain", u"", u"MB001", -1).rows.size(), 300u);
-    EXPECT_THROW(app->call("AS_DataRequest", {Variant(u"pvdNone"), Variant::arrayOf({Variant(u""), Variant(u"")})}), EOleError);
+    EXPECT_THROW(app->call("AS_DataRequest", {Variant(u"pvdNone"), Variant::arrayOf({Variant(u""), Variant(u"")})}),
+                 EOleError);
     EXPECT_THROW(app->call("AS_DataRequest", {Variant(u"pvdMain"), Variant(42)}), EOleError);
 }
 
@@ -212,10 +217,15 @@ TEST_F(AppServer, ApplyStoresChangesByKeyAndNeverWritesJoinedColumns) {
     ASSERT_EQ(p.rows.size(), 3u);
     const auto& c = p.columns;
     Delta delta{c, {}};
-    delta.rows.push_back(test::modifyRow(c, p.rows[0], {{"MB002", Variant(u"\u65b0\u540d\u79f0")}, {"MB003C", Variant(u"hacked")}}));
+    delta.rows.push_back(
+        test::modifyRow(c, p.rows[0], {{"MB002", Variant(u"\u65b0\u540d\u79f0")}, {"MB003C", Variant(u"hacked")}}));
     delta.rows.push_back(test::deleteRow(p.rows[1]));
-    delta.rows.push_back(test::insertRow(c, {{"MB001", Variant(u"R900")}, {"MB002", Variant(u"new")}, {"MB003", Variant(u"F02")},
-                                             {"MB003C", Variant(u"ignored")}, {"MB004", Variant(3.5)}, {"FLAG", Variant(1.0)}}));
+    delta.rows.push_back(test::insertRow(c, {{"MB001", Variant(u"R900")},
+                                             {"MB002", Variant(u"new")},
+                                             {"MB003", Variant(u"F02")},
+                                             {"MB003C", Variant(u"ignored")},
+                                             {"MB004", Variant(3.5)},
+                                             {"FLAG", Variant(1.0)}}));
     int errors = -1;
     ApplyResult r = test::apply(*app, delta, 0, &errors);
     EXPECT_EQ(r.errorCount, 0);
@@ -226,7 +236,8 @@ TEST_F(AppServer, ApplyStoresChangesByKeyAndNeverWritesJoinedColumns) {
     ASSERT_EQ(after.rows.size(), 2u);
     EXPECT_EQ(test::valueOf(c, after.rows[0], "MB002"), Variant(u"\u65b0\u540d\u79f0"));
     EXPECT_EQ(test::valueOf(c, after.rows[0], "FLAG"), Variant(2.0));
-    EXPECT_EQ(test::valueOf(c, after.rows[0], "MB003C"), Variant(u"\u7b2c\u4e8c\u5de5\u5382"));  // still the join: 第二工厂
+    EXPECT_EQ(test::valueOf(c, after.rows[0], "MB003C"),
+              Variant(u"\u7b2c\u4e8c\u5de5\u5382"));  // still the join: 第二工厂
     EXPECT_EQ(test::valueOf(c, after.rows[1], "MB001"), Variant(u"R900"));
     EXPECT_EQ(test::valueOf(c, after.rows[1], "MB004"), Variant(3.5));
 }
@@ -241,8 +252,9 @@ TEST_F(AppServer, ARowChangedMeanwhileComesBackAsAReconcileError) {
     Delta first{c, {test::modifyRow(c, theirs.rows[0], {{"MB005", Variant(1.0)}}), test::deleteRow(theirs.rows[1])}};
     ASSERT_EQ(test::apply(*other, first).errorCount, 0);
 
-    Delta late{c, {test::modifyRow(c, mine.rows[0], {{"MB005", Variant(2.0)}}),
-                   test::modifyRow(c, mine.rows[1], {{"MB005", Variant(2.0)}})}};
+    Delta late{c,
+               {test::modifyRow(c, mine.rows[0], {{"MB005", Variant(2.0)}}),
+                test::modifyRow(c, mine.rows[1], {{"MB005", Variant(2.0)}})}};
     ApplyResult r = test::apply(*app, late, -1);
     ASSERT_EQ(r.errorCount, 2);
     EXPECT_EQ(r.errors[0].row, 0);
@@ -261,7 +273,8 @@ TEST_F(AppServer, ErrorLimitDecidesBetweenPartialStoreAndRollback) {
     DataPacket p = test::open(*app, u"pvdMain", u"1=2", u"MB001");
     const auto& c = p.columns;
     auto good = test::insertRow(c, {{"MB001", Variant(u"R801")}, {"MB003", Variant(u"F01")}, {"FLAG", Variant(1.0)}});
-    auto duplicate = test::insertRow(c, {{"MB001", Variant(u"R001")}, {"MB003", Variant(u"F01")}, {"FLAG", Variant(1.0)}});
+    auto duplicate =
+        test::insertRow(c, {{"MB001", Variant(u"R001")}, {"MB003", Variant(u"F01")}, {"FLAG", Variant(1.0)}});
     auto count = [&](const char16_t* where) {
         test::open(*app, u"pvdMain", where, u"");
         return app->call("GetRecCount", {}).toInt();
@@ -287,7 +300,8 @@ TEST_F(AppServer, ErrorLimitDecidesBetweenPartialStoreAndRollback) {
     // A delta without the key column is refused as a whole.
     Delta noKey{{ColumnDef{"MB002", FieldType::String, 20, 0, 0, 0, {}}}, {}};
     EXPECT_THROW(test::apply(*app, noKey), EOleError);
-    EXPECT_THROW(app->call("AS_ApplyUpdates", {Variant(u"pvdMain"), Variant(std::string("\x01\xff", 2)), Variant(0)}), EOleError);
+    EXPECT_THROW(app->call("AS_ApplyUpdates", {Variant(u"pvdMain"), Variant(std::string("\x01\xff", 2)), Variant(0)}),
+                 EOleError);
     EXPECT_THROW(test::apply(*app, Delta{}, 0), EOleError);
 }
 
@@ -312,15 +326,19 @@ TEST_F(AppServer, SavedSchemesPerUserAndProgram) {
     EXPECT_EQ(test::valueOf(list.columns, list.rows[1], "VCONDITION").toWide().substr(0, 4), u"500\a");
     EXPECT_THROW(app->call("LoadTable", {Variant::arrayOf({Variant(u"CLERK"), Variant(u"RESI01")})}), EOleError);
 
-    auto key = [](const char16_t* name) { return Variant::arrayOf({Variant(name), Variant(u"DS"), Variant(u"RESI01")}); };
+    auto key = [](const char16_t* name) {
+        return Variant::arrayOf({Variant(name), Variant(u"DS"), Variant(u"RESI01")});
+    };
     EXPECT_EQ(app->call("ChangeConName", {key(u"\u6211\u7684\u65b9\u6848"), key(u"\u65b0\u540d")}), Variant(u""));
-    EXPECT_NE(app->call("ChangeConName", {key(u"\u65b0\u540d"), key(u"ABCDEFGHIJKLMNOPQRST")}), Variant(u""));  // exists
+    EXPECT_NE(app->call("ChangeConName", {key(u"\u65b0\u540d"), key(u"ABCDEFGHIJKLMNOPQRST")}),
+              Variant(u""));  // exists
     EXPECT_NE(app->call("ChangeConName", {key(u"gone"), key(u"other")}), Variant(u""));
     EXPECT_EQ(app->call("DeleteConTable", {key(u"\u65b0\u540d")}), Variant(u""));
     EXPECT_NE(app->call("DeleteConTable", {key(u"\u65b0\u540d")}), Variant(u""));
     EXPECT_EQ(test::open(*app, u"pvdConSave", u"", u"", -1).rows.size(), 1u);
     // The scheme list is read-only for the data set.
-    EXPECT_THROW(app->call("AS_ApplyUpdates", {Variant(u"pvdConSave"), Variant(wire::encodeDelta(Delta{list.columns, {}})), Variant(0)}),
+    EXPECT_THROW(app->call("AS_ApplyUpdates",
+                           {Variant(u"pvdConSave"), Variant(wire::encodeDelta(Delta{list.columns, {}})), Variant(0)}),
                  EOleError);
 }
 
@@ -341,7 +359,8 @@ TEST_F(AppServer, BaseLimitedRecordsForUnlimitedAndLimitedUsers) {
     EXPECT_EQ(all[0], Variant(-1));
 
     execute(session->db(), "UPDATE CV_USERS SET BASELIMITED = 'Y' WHERE USERID = 'DS'");
-    execute(session->db(), "INSERT INTO CV_BASELIMITS VALUES ('DS', 'MPSMB', 'R001      '), ('DS', 'MPSMB', 'R003      ')");
+    execute(session->db(),
+            "INSERT INTO CV_BASELIMITS VALUES ('DS', 'MPSMB', 'R001      '), ('DS', 'MPSMB', 'R003      ')");
     ASSERT_EQ(login(*app), 0);
     *cond = Variant(u"MB001 IN ('R001','R002','R003')");
     Variant limited = app->call("GetBaseLimitedRecs", {Variant::ref(prefix), Variant::ref(cond), Variant(3)});
@@ -355,10 +374,8 @@ TEST_F(AppServer, BaseLimitedRecordsForUnlimitedAndLimitedUsers) {
         long long expected;
     };
     const Case cases[] = {
-        {u"MB001 IN ('R001','R003')", 2, -1},
-        {u"MB001 IN ('R001','R003')", 1, -1},
-        {u"MB001 = 'R001'", 1, -1},
-        {u"MB001 = 'R002'", 1, 0},
+        {u"MB001 IN ('R001','R003')", 2, -1}, {u"MB001 IN ('R001','R003')", 1, -1},
+        {u"MB001 = 'R001'", 1, -1},           {u"MB001 = 'R002'", 1, 0},
         {u"MB001 IN ('R002','R004')", 2, 0},
     };
     for (const Case& c : cases) {

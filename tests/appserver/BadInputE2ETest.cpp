@@ -2,8 +2,8 @@
 // argument shapes: an error reply or a closed connection, never a crash or
 // a hang, and other clients carry on.
 
-#include <asio.hpp>
 #include <gtest/gtest.h>
+#include <asio.hpp>
 
 #include "platform/com/RemoteDispatch.h"
 #include "platform/core/CodePage.h"
@@ -48,7 +48,8 @@ protected:
     std::unique_ptr<test::ServerProcess> server;
 };
 
-std::string requestFrame(wire::RequestKind kind, std::uint32_t id, const std::string& name, std::vector<Variant> args = {}) {
+std::string requestFrame(wire::RequestKind kind, std::uint32_t id, const std::string& name,
+                         std::vector<Variant> args = {}) {
     wire::Request r;
     r.kind = kind;
     r.objectId = id;
@@ -67,9 +68,12 @@ TEST_F(BadInput, MalformedFramesCloseOnlyTheirConnection) {
     const Case cases[] = {
         {"oversized length", std::string("\xff\xff\xff\x7f", 4)},
         {"garbage payload", wire::makeFrame(std::string("\x07\x42\x99garbage", 10))},
-        {"truncated variant", wire::makeFrame(std::string("\x01\x02\x00\x04" "Test\x01\x00\x07\x10", 12))},
+        {"truncated variant", wire::makeFrame(std::string("\x01\x02\x00\x04"
+                                                          "Test\x01\x00\x07\x10",
+                                                          12))},
         {"unknown request kind", wire::makeFrame(std::string("\x01\x09\x00\x00\x00", 5))},
-        {"nested arrays too deep", [] {
+        {"nested arrays too deep",
+         [] {
              Variant v = 1;
              for (int i = 0; i < 40; ++i) v = Variant::arrayOf({v});
              wire::Request r;
@@ -120,7 +124,11 @@ TEST_F(BadInput, UnknownMembersAndWrongShapesGetErrorRepliesOnALiveConnection) {
     expectError([&] { app->putProperty("Connect", Variant(1)); }, "writing a method");
     ASSERT_EQ(test::login(*app), 0);
     expectError([&] { app->call("SetTopRow", {Variant(-3)}); }, "a negative row limit");
-    expectError([&] { app->call("AS_ApplyUpdates", {Variant(u"pvdMain"), Variant(u"not a delta"), Variant(0)}); }, "text as delta");
+    expectError(
+        [&] {
+            app->call("AS_ApplyUpdates", {Variant(u"pvdMain"), Variant(u"not a delta"), Variant(0)});
+        },
+        "text as delta");
     expectError([&] { app->call("AS_GetRecords", {Variant(u"pvdMain"), Variant(-7)}); }, "a count below -1");
     // A dispatch reference cannot leave the process: refused before sending.
     expectError([&] { app->call("SetTopRow", {Variant(app)}); }, "an object reference argument");
@@ -157,15 +165,16 @@ TEST_F(BadInput, RefusedSqlTextsLeaveTheSessionServing) {
     ASSERT_EQ(gateway->call("UseProgram", {Variant(u"RESI01")}), Variant(true));
     Variant companies = Variant::arrayOf({Variant(u"DEMO"), Variant(u"DEMO")});
     auto simpleSql = [&](const char16_t* sql) {
-        return gateway->call("GETCOUNTER", {Variant(u"SimpleSql"), Variant::arrayOf({Variant(sql), Variant(u"")}), companies});
+        return gateway->call("GETCOUNTER",
+                             {Variant(u"SimpleSql"), Variant::arrayOf({Variant(sql), Variant(u"")}), companies});
     };
     const char16_t* const refused[] = {
-        u"SELECT MB001 FROM MPSMB; DELETE FROM MPSMB",   // a second statement
-        u"SELECT MB001 FROM MPSMB /* hidden */",          // a comment
+        u"SELECT MB001 FROM MPSMB; DELETE FROM MPSMB",  // a second statement
+        u"SELECT MB001 FROM MPSMB /* hidden */",        // a comment
         u"SELECT MB001 FROM MPSMB -- hidden",
-        u"DELETE FROM MPSMB",                             // a write where only a read may run
-        u"SELECT PASSWORD_HASH FROM CV_USERS",            // the server's own table
-        u"SELECT pg_sleep(30)",                           // functions outside the allow-list
+        u"DELETE FROM MPSMB",                   // a write where only a read may run
+        u"SELECT PASSWORD_HASH FROM CV_USERS",  // the server's own table
+        u"SELECT pg_sleep(30)",                 // functions outside the allow-list
         u"SELECT set_config('statement_timeout', '0', false)",
         u"SELECT pg_read_file('/etc/passwd')",
         u"SELECT lo_import('/etc/passwd')",

@@ -26,13 +26,14 @@ protected:
         lookup = std::make_shared<LookupServerObject>(*session);
         // CLERK may use the first two factories only.
         execute(session->db(), "UPDATE CV_USERS SET BASELIMITED = 'Y' WHERE USERID = 'CLERK'");
-        execute(session->db(), "INSERT INTO CV_BASELIMITS VALUES ('CLERK', 'CMSMB', 'F01   '), ('CLERK', 'CMSMB', 'F02   ')");
+        execute(session->db(),
+                "INSERT INTO CV_BASELIMITS VALUES ('CLERK', 'CMSMB', 'F01   '), ('CLERK', 'CMSMB', 'F02   ')");
     }
     void as(const char* user) { session->login.userId = user; }
     bool check(const char16_t* table, const char16_t* code, Variant params, Variant* answer = nullptr) {
         auto result = std::make_shared<Variant>();
-        Variant ok = gateway->call("CheckValue", {Variant(table), Variant(code), Variant(u"DEMO"), std::move(params),
-                                                  Variant::ref(result)});
+        Variant ok = gateway->call(
+            "CheckValue", {Variant(table), Variant(code), Variant(u"DEMO"), std::move(params), Variant::ref(result)});
         if (answer) *answer = *result;
         return ok.toBool();
     }
@@ -86,7 +87,8 @@ TEST_F(Limits, KeyTextsOfSeveralColumns) {
     EXPECT_EQ(format.textOf({Variant(u"RESI01"), Variant(u"01")}), "RESI01    -01        ");
     EXPECT_EQ(format.valuesOf("RESI01    -01        "), (std::vector<std::string>{"RESI01", "01"}));
     EXPECT_TRUE(format.valuesOf("RESI01-01").empty());
-    EXPECT_EQ(KeyTextFormat::primaryKey(session->db(), "ADMMR").columns(), (std::vector<std::string>{"MR001", "MR002"}));
+    EXPECT_EQ(KeyTextFormat::primaryKey(session->db(), "ADMMR").columns(),
+              (std::vector<std::string>{"MR001", "MR002"}));
     // Chinese values count their GBK bytes.
     KeyTextFormat name = KeyTextFormat::of(session->db(), "CMSMB", {"MB002"});
     EXPECT_EQ(name.textOf({Variant(u"\u5de5\u5382")}), "\xe5\xb7\xa5\xe5\x8e\x82" + std::string(16, ' '));
@@ -97,8 +99,8 @@ TEST_F(Limits, RestrictedStatementsKeepTheirOwnParameters) {
     EXPECT_TRUE(limits.limits("cmsmb"));
     EXPECT_FALSE(limits.limits("MPSMB"));
     std::vector<Variant> params{Variant(u"F0")};
-    std::string sql = limits.restrict(session->db(),
-                                      "SELECT MB001 FROM CMSMB WHERE substr(MB001, 1, length(?1)) = ?1 ORDER BY MB001", params);
+    std::string sql = limits.restrict(
+        session->db(), "SELECT MB001 FROM CMSMB WHERE substr(MB001, 1, length(?1)) = ?1 ORDER BY MB001", params);
     ASSERT_EQ(params.size(), 3u);
     auto rows = queryAll(session->db(), sql, params);
     ASSERT_EQ(rows.size(), 2u);

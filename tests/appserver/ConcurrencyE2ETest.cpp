@@ -114,8 +114,8 @@ void runClients(int startFlag, int flagless) {
     }
     EXPECT_EQ(total, kClients * kChanges);
     EXPECT_EQ(refusedFlagless, flagless * kChanges);
-    std::cout << "[ INFO     ] stored " << total - conflicts - refusedFlagless << ", reported as conflicts " << conflicts
-              << ", refused without FLAG " << refusedFlagless << "\n";
+    std::cout << "[ INFO     ] stored " << total - conflicts - refusedFlagless << ", reported as conflicts "
+              << conflicts << ", refused without FLAG " << refusedFlagless << "\n";
 }
 
 }  // namespace
@@ -180,10 +180,11 @@ TEST(Concurrency, EightClientsOverTwoServersOneStoppingMidRun) {
                         // The stopping server rolls back the apply it was running.
                         else if (onSecond && !moved && r.errors.size() == 1 && r.errors[0].errorCode == rcDatabaseError)
                             ++inDoubt[static_cast<std::size_t>(record)];
-                        else failures.push_back("unexpected apply result" +
-                                                (r.errors.empty() ? std::string()
-                                                                  : ": " + std::to_string(r.errors[0].errorCode) + " " +
-                                                                        utf16ToUtf8(r.errors[0].message)));
+                        else
+                            failures.push_back("unexpected apply result" +
+                                               (r.errors.empty() ? std::string()
+                                                                 : ": " + std::to_string(r.errors[0].errorCode) + " " +
+                                                                       utf16ToUtf8(r.errors[0].message)));
                     } catch (const std::exception& e) {
                         // Only the second server's clients may lose their server, once.
                         if (!onSecond || moved) throw;
@@ -200,11 +201,13 @@ TEST(Concurrency, EightClientsOverTwoServersOneStoppingMidRun) {
                 ++done;
             } catch (const std::exception& e) {
                 std::lock_guard lock(mutex);
-                failures.push_back(std::string(onSecond ? "second server's client: " : "first server's client: ") + e.what());
+                failures.push_back(std::string(onSecond ? "second server's client: " : "first server's client: ") +
+                                   e.what());
             }
         });
     }
-    while (applies < kClients * kChanges / 4 && done < kClients) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (applies < kClients * kChanges / 4 && done < kClients)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     second->terminate();
     for (auto& c : clients) c.join();
     ASSERT_TRUE(failures.empty()) << failures.front();

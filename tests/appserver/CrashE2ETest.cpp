@@ -5,8 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <asio.hpp>
 #include <gtest/gtest.h>
+#include <asio.hpp>
 
 #include <atomic>
 #include <iostream>
@@ -42,7 +42,8 @@ protected:
     Delta bigDelta(test::ServerProcess& server) {
         DispatchRef app = createRemoteObject(server.endpoint(), "CopIS01S.Class1");
         EXPECT_EQ(test::login(*app), 0);
-        app->call("AS_DataRequest", {Variant(u"pvdMain"), Variant::arrayOf({Variant(u"length(MPSMB.MB001) = 7"), Variant(u"MB001")})});
+        app->call("AS_DataRequest",
+                  {Variant(u"pvdMain"), Variant::arrayOf({Variant(u"length(MPSMB.MB001) = 7"), Variant(u"MB001")})});
         DataPacket all;
         for (int guard = 0; guard < 100; ++guard) {
             DataPacket p = test::fetch(*app, u"pvdMain", 5000);
@@ -52,7 +53,8 @@ protected:
         }
         EXPECT_EQ(all.rows.size(), static_cast<std::size_t>(kRows));
         Delta delta{all.columns, {}};
-        for (const auto& row : all.rows) delta.rows.push_back(test::modifyRow(all.columns, row, {{"MB007", Variant(u"APPLIED")}}));
+        for (const auto& row : all.rows)
+            delta.rows.push_back(test::modifyRow(all.columns, row, {{"MB007", Variant(u"APPLIED")}}));
         return delta;
     }
 
@@ -81,7 +83,8 @@ protected:
 
 // Sends the login frames and reads their replies, then the apply frame
 // (or only its first half); signals the parent and waits to be killed.
-[[noreturn]] void clientProcess(std::uint16_t port, const std::vector<std::string>& frames, bool wholeApply, int signalFd) {
+[[noreturn]] void clientProcess(std::uint16_t port, const std::vector<std::string>& frames, bool wholeApply,
+                                int signalFd) {
     asio::io_context io;
     tcp::socket s(io);
     s.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));

@@ -67,7 +67,8 @@ TEST_F(DatabaseGuard, ClientWritesChangeRowsButNeverTheSchemaOrOwnTables) {
 
 TEST_F(DatabaseGuard, TextsTravelAsUtf16AndGbkParametersAreConverted) {
     // "第一工厂" as GBK bytes and as UTF-16 find the same row.
-    auto gbk = queryAll(*db, "SELECT MB001 FROM CMSMB WHERE MB002 = ?1", {Variant(std::string("\xb5\xda\xd2\xbb\xb9\xa4\xb3\xa7"))});
+    auto gbk = queryAll(*db, "SELECT MB001 FROM CMSMB WHERE MB002 = ?1",
+                        {Variant(std::string("\xb5\xda\xd2\xbb\xb9\xa4\xb3\xa7"))});
     auto wide = queryAll(*db, "SELECT MB001 FROM CMSMB WHERE MB002 = ?1", {Variant(u"\u7b2c\u4e00\u5de5\u5382")});
     ASSERT_EQ(gbk.size(), 1u);
     ASSERT_EQ(wide.size(), 1u);
@@ -88,7 +89,9 @@ TEST_F(DatabaseGuard, SchemaIsCreatedOnceWithDemoData) {
         {"SELECT COUNT(*) FROM ADMMB WHERE MB001 = 'RESI01'", 1},
         {"SELECT COUNT(*) FROM CV_RIGHTS", 2},
         {"SELECT COUNT(*) FROM CV_CHECKCODES", 10},
-        {"SELECT COUNT(*) FROM CV_SYSINFO WHERE COMPANY = 'DEMO' AND NAME IN ('SYS001','SYS002','SYS024','SYS150','SYS151','QVX002')", 6},
+        {"SELECT COUNT(*) FROM CV_SYSINFO WHERE COMPANY = 'DEMO' AND NAME IN "
+         "('SYS001','SYS002','SYS024','SYS150','SYS151','QVX002')",
+         6},
     };
     for (const Count& c : counts) EXPECT_GE(queryAll(*db, c.sql)[0][0].toInt(), c.atLeast) << c.sql;
 

@@ -24,7 +24,8 @@ std::string rowText(const std::vector<Variant>& row) {
     for (const Variant& v : row) {
         if (!text.empty()) text += "|";
         if (v.isNull()) text += "NULL";
-        else if (v.type() == VarType::Float && v.toDouble() == static_cast<double>(static_cast<long long>(v.toDouble())))
+        else if (v.type() == VarType::Float &&
+                 v.toDouble() == static_cast<double>(static_cast<long long>(v.toDouble())))
             text += std::to_string(static_cast<long long>(v.toDouble()));
         else if (v.type() == VarType::Integer) text += std::to_string(v.toInt());
         else if (v.type() == VarType::Float) text += std::to_string(v.toDouble());
@@ -106,11 +107,13 @@ TEST_F(DialectEngines, ColumnsKeepTheirDeclaredTypesAndSchemaSpelling) {
             EXPECT_EQ(other, sqlite) << name(*db) << ": " << table;
         }
         // A statement's columns: their origin, and an alias as written.
-        auto stmt = db->prepare("SELECT MPSMB.MB004, CMSMB.MB002 AS MB003C, KeyValues FROM MPSMB "
-                                "LEFT JOIN CMSMB ON CMSMB.MB001 = MPSMB.MB003 LEFT JOIN ATTACH ON 1 = 0");
+        auto stmt = db->prepare(
+            "SELECT MPSMB.MB004, CMSMB.MB002 AS MB003C, KeyValues FROM MPSMB "
+            "LEFT JOIN CMSMB ON CMSMB.MB001 = MPSMB.MB003 LEFT JOIN ATTACH ON 1 = 0");
         ColumnInfo number = stmt->column(0), joined = stmt->column(1), mixed = stmt->column(2);
         EXPECT_EQ(number.name + " " + number.declaredType + " " + number.originTable, "MB004 REAL MPSMB") << name(*db);
-        EXPECT_EQ(joined.name + " " + joined.originTable + "." + joined.originColumn, "MB003C CMSMB.MB002") << name(*db);
+        EXPECT_EQ(joined.name + " " + joined.originTable + "." + joined.originColumn, "MB003C CMSMB.MB002")
+            << name(*db);
         EXPECT_EQ(mixed.name, "KeyValues") << name(*db);
     }
 }

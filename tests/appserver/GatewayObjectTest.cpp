@@ -31,9 +31,11 @@ protected:
         return gateway->call("GETCOUNTER", {Variant(service), std::move(params),
                                             Variant::arrayOf({Variant(u"DEMO"), Variant(u"DEMO")})});
     }
-    Variant check(const char* member, const char16_t* table, const char16_t* code, Variant params, bool* found = nullptr) {
+    Variant check(const char* member, const char16_t* table, const char16_t* code, Variant params,
+                  bool* found = nullptr) {
         auto result = std::make_shared<Variant>();
-        Variant ok = gateway->call(member, {Variant(table), Variant(code), Variant(u"DEMO"), std::move(params), Variant::ref(result)});
+        Variant ok = gateway->call(
+            member, {Variant(table), Variant(code), Variant(u"DEMO"), std::move(params), Variant::ref(result)});
         if (found) *found = ok.toBool();
         return *result;
     }
@@ -51,8 +53,9 @@ Variant sql(const char16_t* text, const char16_t* fields) {
 }  // namespace
 
 TEST_F(Gateway, SimpleSqlAnswersRowsOfTheListedFieldsAfterTranslation) {
-    Variant rows = counter(u"SimpleSql", sql(u"select top 1 MF001,MF003,MF004,MF005,MF006 from $$CMSMF CMSMF where MF001='RMB'",
-                                             u"MF004,MF001"));
+    Variant rows = counter(
+        u"SimpleSql",
+        sql(u"select top 1 MF001,MF003,MF004,MF005,MF006 from $$CMSMF CMSMF where MF001='RMB'", u"MF004,MF001"));
     ASSERT_TRUE(rows.isArray());
     ASSERT_EQ(rows.length(), 1);
     EXPECT_EQ(rows[0][0], Variant(2LL));
@@ -83,9 +86,11 @@ TEST_F(Gateway, EveryStatementTheClientSendsFindsItsTables) {
         {u" SELECT TL006,TL013,TL012 FROM $$ADMTK ADMTK  LEFT JOIN $$ADMTL ADMTL ON TK001 = TL001 AND TL010 = 'Y'  "
          u"WHERE  TL012 <> ''  AND TK003 = 'Y' AND TL005 = 'Z01' AND TL003 = 'RESI01' ORDER BY TL011 ",
          u"TL006,TL013,TL012"},
-        {u" SELECT MQ001,MQ002,MQ003 \r FROM $$ADMMQ AS ADMMQ   \r WHERE MQ001='RESI01' AND (MQ002='01' OR MQ002='****') ",
+        {u" SELECT MQ001,MQ002,MQ003 \r FROM $$ADMMQ AS ADMMQ   \r WHERE MQ001='RESI01' AND (MQ002='01' OR "
+         u"MQ002='****') ",
          u"MQ003"},
-        {u" SELECT MC001,MC002,MC006 \r FROM $$EFSMC AS EFSMC    \r WHERE MC001='RESI01' AND (MC002='01' OR MC002='****') ",
+        {u" SELECT MC001,MC002,MC006 \r FROM $$EFSMC AS EFSMC    \r WHERE MC001='RESI01' AND (MC002='01' OR "
+         u"MC002='****') ",
          u"MC006"},
         {u" SELECT top  1  MQ003,MQ004 \r FROM  $$ADMMQ  \r WHERE MQ001='RESI01' AND (MQ002='01' OR MQ002='****')  "
          u"ORDER  BY  MQ002 DESC  ",
@@ -94,7 +99,8 @@ TEST_F(Gateway, EveryStatementTheClientSendsFindsItsTables) {
          u"ORDER  BY  MC002 DESC  ",
          u"MC006,MC009"},
         {u"SELECT MR004,MR005 FROM ADMMR WHERE MR001= 'RESI01'", u"MR004,MR005"},
-        {u"  SELECT  MR005,MR004,MR007 \r  FROM $$ADMMR \r  WHERE  MR001='RESI01' AND MR002='01'", u"MR005,MR004,MR007"},
+        {u"  SELECT  MR005,MR004,MR007 \r  FROM $$ADMMR \r  WHERE  MR001='RESI01' AND MR002='01'",
+         u"MR005,MR004,MR007"},
         {u"select NT001,NT002 from WARRANT where UPPER(NT001) like '%RESI01%' order by NT002", u"NT002"},
         {u"SELECT NH003 FROM $$ADMNH WHERE NH001 = 'RESI01'", u"NH003"},
     };
@@ -109,8 +115,9 @@ TEST_F(Gateway, TransactionSqlIsAllOrNothing) {
     auto statements = [](std::initializer_list<Variant> list) {
         return Variant::arrayOf({Variant::arrayOf(list), Variant(u"")});
     };
-    Variant changed = counter(u"TransactionSQL", statements({Variant(u"UPDATE $$MPSMB SET MB007='a' WHERE MB001='R001'"),
-                                                             Variant(u"DELETE FROM ATTACH WHERE Parent='RESI01'")}));
+    Variant changed =
+        counter(u"TransactionSQL", statements({Variant(u"UPDATE $$MPSMB SET MB007='a' WHERE MB001='R001'"),
+                                               Variant(u"DELETE FROM ATTACH WHERE Parent='RESI01'")}));
     EXPECT_EQ(changed, Variant(1LL));
     EXPECT_THROW(counter(u"TransactionSQL", statements({Variant(u"UPDATE MPSMB SET MB007='b' WHERE MB001='R001'"),
                                                         Variant(u"INSERT INTO MPSMB (MB001) VALUES ('R001')")})),
@@ -128,14 +135,16 @@ TEST_F(Gateway, UserDefineSettingsRoundTripWithProgramScopeFirst) {
                        Variant::arrayOf({Variant(u"DEMO"), Variant(u"DS"), Variant(program), Variant(section)}));
     };
     auto set = [&](const char16_t* scope, const char16_t* path, const char16_t* value) {
-        return counter(u"SetUserDefine",
-                       Variant::arrayOf({Variant(u"DEMO"), Variant(u"DS"), Variant(scope), Variant(path), Variant(value)}));
+        return counter(u"SetUserDefine", Variant::arrayOf({Variant(u"DEMO"), Variant(u"DS"), Variant(scope),
+                                                           Variant(path), Variant(value)}));
     };
     EXPECT_EQ(get(u"RESI01", u"InputSettings002"), Variant(u""));
     EXPECT_EQ(set(u"RESI01", u"InputSettings002/IsKeepOnAdd", u"True"), Variant(u""));
     EXPECT_EQ(set(u"********************", u"InputSettings002/IsKeepOnAdd", u"False"), Variant(u""));
-    EXPECT_EQ(get(u"RESI01", u"InputSettings002"), Variant(u"<InputSettings002><IsKeepOnAdd>True</IsKeepOnAdd></InputSettings002>"));
-    EXPECT_EQ(get(u"CMSI02", u"InputSettings002"), Variant(u"<InputSettings002><IsKeepOnAdd>False</IsKeepOnAdd></InputSettings002>"));
+    EXPECT_EQ(get(u"RESI01", u"InputSettings002"),
+              Variant(u"<InputSettings002><IsKeepOnAdd>True</IsKeepOnAdd></InputSettings002>"));
+    EXPECT_EQ(get(u"CMSI02", u"InputSettings002"),
+              Variant(u"<InputSettings002><IsKeepOnAdd>False</IsKeepOnAdd></InputSettings002>"));
 
     const char16_t* numbers =
         u"<NumberFieldsSetting Enabled=\"True\">  <QuantityFieldAutoZero>False</QuantityFieldAutoZero>  "
@@ -163,7 +172,8 @@ TEST_F(Gateway, UdfQueriesAndCompanySettings) {
     EXPECT_EQ(info.lowBound(1), 0);
     EXPECT_EQ(info.highBound(1), 1);
     std::map<std::u16string, std::u16string> settings;
-    for (int i = info.lowBound(2); i <= info.highBound(2); ++i) settings[info.at(0, i).toWide()] = info.at(1, i).toWide();
+    for (int i = info.lowBound(2); i <= info.highBound(2); ++i)
+        settings[info.at(0, i).toWide()] = info.at(1, i).toWide();
     EXPECT_EQ(settings[u"SYS001"], u"1");
     EXPECT_EQ(settings[u"SYS002"], u"/");
     EXPECT_EQ(settings[u"SYS151"], u"500");
@@ -183,14 +193,16 @@ TEST_F(Gateway, CheckCodesAreDataWithTheirAnswerShapes) {
     };
     execute(session->db(), "INSERT INTO CV_SCHEMES VALUES ('S1', 'DS', 'RESI01', '20261211', '', 0)");
     const Case cases[] = {
-        {u"ADMMB", u"06", Variant::arrayOf({Variant(u"RESI01"), Variant(u"DEMO")}), true, Variant(u"\u8d44\u6e90\u8d44\u6599\u7ef4\u62a4")},
+        {u"ADMMB", u"06", Variant::arrayOf({Variant(u"RESI01"), Variant(u"DEMO")}), true,
+         Variant(u"\u8d44\u6e90\u8d44\u6599\u7ef4\u62a4")},
         {u"MPSMB", u"01", Variant::arrayOf({Variant(u"R001"), Variant(u"")}), true, Variant(u"R001")},
         {u"MPSMB", u"01", Variant::arrayOf({Variant(u"R000"), Variant(u"")}), false, Variant()},
         {u"CMSMB", u"01", Variant::arrayOf({Variant(u"F02")}), true, Variant(u"\u7b2c\u4e8c\u5de5\u5382")},
         {u"CMSMB", u"02", Variant::arrayOf({Variant(u"0")}), true, Variant(u"F01")},
         {u"DOCUS", u"01", Variant::arrayOf({Variant(u"S1"), Variant(u"DS"), Variant(u"RESI01")}), true, Variant(u"S1")},
         {u"DOCUS", u"01", Variant::arrayOf({Variant(u"S1"), Variant(u"CLERK"), Variant(u"RESI01")}), false, Variant()},
-        {u"F2LINK", u"01", Variant::arrayOf({Variant(u"1"), Variant(u"MPSMB"), Variant(u"UDF01")}), true, Variant(u"INVMB")},
+        {u"F2LINK", u"01", Variant::arrayOf({Variant(u"1"), Variant(u"MPSMB"), Variant(u"UDF01")}), true,
+         Variant(u"INVMB")},
         {u"INVMB", u"12", Variant(u"A-1001"), true, Variant(u"A-1001")},
         {u"CMSMV", u"07", Variant::arrayOf({Variant(u"DOC-002")}), true, Variant(u"DOC-002")},
     };

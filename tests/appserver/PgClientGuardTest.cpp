@@ -97,10 +97,12 @@ TEST(PgClientGuard, WritesNeedTheirRightOnTheTableTheyChange) {
     EXPECT_EQ(refusal("INSERT INTO ATTACH (Parent, CompanyID, KeyValues) VALUES ('a', 'b', 'c')", writeGuard()), "");
     EXPECT_EQ(refusal("UPDATE ATTACH SET FileName = 'x' WHERE Parent IN (SELECT MB001 FROM MPSMB)", writeGuard()), "");
     EXPECT_NE(refusal("DELETE FROM ATTACH", writeGuard()).find("may not delete from table ATTACH"), std::string::npos);
-    EXPECT_NE(refusal("UPDATE MPSMB SET MB007 = 'x'", writeGuard()).find("may not change table MPSMB"), std::string::npos);
-    EXPECT_NE(refusal("INSERT INTO CV_USERS (USERID) VALUES ('x')", writeGuard()).find("CV_USERS"), std::string::npos);
-    EXPECT_NE(refusal("UPDATE ATTACH SET FileName = (SELECT PASSWORD_HASH FROM CV_USERS)", writeGuard()).find("CV_USERS"),
+    EXPECT_NE(refusal("UPDATE MPSMB SET MB007 = 'x'", writeGuard()).find("may not change table MPSMB"),
               std::string::npos);
+    EXPECT_NE(refusal("INSERT INTO CV_USERS (USERID) VALUES ('x')", writeGuard()).find("CV_USERS"), std::string::npos);
+    EXPECT_NE(
+        refusal("UPDATE ATTACH SET FileName = (SELECT PASSWORD_HASH FROM CV_USERS)", writeGuard()).find("CV_USERS"),
+        std::string::npos);
     EXPECT_NE(refusal("UPDATE ATTACH SET FileName = pg_read_file('/etc/passwd')", writeGuard()).find("catalogs"),
               std::string::npos);
     EXPECT_NE(refusal("TRUNCATE ATTACH", writeGuard()).find("not allowed"), std::string::npos);

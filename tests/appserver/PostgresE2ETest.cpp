@@ -27,11 +27,13 @@ std::string setting(const std::string& conninfo, const std::string& key) {
 
 // Runs appserver with a profile naming the database and the password, and
 // no password file; returns its exit status and output.
-int runWithProfile(const test::TempDir& dir, const std::string& conninfo, const std::string& password, std::string& output) {
+int runWithProfile(const test::TempDir& dir, const std::string& conninfo, const std::string& password,
+                   std::string& output) {
     std::string profile = (dir / "TessaroS.ini").string();
-    std::ofstream(profile) << "[DBE Setting]\nMainDBType=POSTGRESQL\nMainServerName=" << setting(conninfo, "host") << ":"
-                           << setting(conninfo, "port") << "\nMainDBName=" << setting(conninfo, "dbname")
-                           << "\nMainUserName=" << setting(conninfo, "user") << "\nXXXXXX=" << EncodeSQLSa(password) << "\n";
+    std::ofstream(profile) << "[DBE Setting]\nMainDBType=POSTGRESQL\nMainServerName=" << setting(conninfo, "host")
+                           << ":" << setting(conninfo, "port") << "\nMainDBName=" << setting(conninfo, "dbname")
+                           << "\nMainUserName=" << setting(conninfo, "user") << "\nXXXXXX=" << EncodeSQLSa(password)
+                           << "\n";
     std::string command = std::string("env -u PGPASSFILE ") + test::appserverPath() + " --profile " + profile +
                           " --schema-only --log " + (dir / "profile.log").string() + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
@@ -61,8 +63,8 @@ TEST_F(Postgres, TheProfileNamesTheDatabaseWithItsScrambledPassword) {
     // A wrong password: the error names the database, host and port only.
     const std::string wrong = "wrong-" + password;
     EXPECT_NE(runWithProfile(dir, server->postgresConninfo(), wrong, output), 0);
-    EXPECT_NE(output.find(setting(server->postgresConninfo(), "dbname") + " at 127.0.0.1:" +
-                          setting(server->postgresConninfo(), "port")),
+    EXPECT_NE(output.find(setting(server->postgresConninfo(), "dbname") +
+                          " at 127.0.0.1:" + setting(server->postgresConninfo(), "port")),
               std::string::npos)
         << output;
     EXPECT_NE(output.find("password was refused"), std::string::npos) << output;

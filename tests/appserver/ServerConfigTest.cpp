@@ -27,7 +27,8 @@ TEST(ServerConfig, DefaultsProfileAndCommandLine) {
 
     test::TempDir dir;
     test::writeFile(dir / "TessaroS.ini",
-                    "[DBE Setting]\r\nMainDBName=/data/corvane.db\r\n[DBPasswordCtrl]\r\nComputerName = 127.0.0.2\r\nServerPort=2110\r\n");
+                    "[DBE Setting]\r\nMainDBName=/data/corvane.db\r\n[DBPasswordCtrl]\r\nComputerName = "
+                    "127.0.0.2\r\nServerPort=2110\r\n");
     std::string profile = (dir / "TessaroS.ini").string();
     ServerConfig fromProfile = parse({"--profile", profile});
     EXPECT_EQ(fromProfile.address, "127.0.0.2");
@@ -40,9 +41,14 @@ TEST(ServerConfig, DefaultsProfileAndCommandLine) {
     EXPECT_EQ(both.logPath, "s.log");
     EXPECT_EQ(both.address, "127.0.0.2");
 
-    const std::vector<std::vector<std::string>> refused = {
-        {"--port", "70000"}, {"--port", "12x"}, {"--port"}, {"--bogus", "1"}, {"--profile", (dir / "missing.ini").string()},
-        {"--max-frame", "10"}, {"--frame-timeout", "0"}, {"--help"}};
+    const std::vector<std::vector<std::string>> refused = {{"--port", "70000"},
+                                                           {"--port", "12x"},
+                                                           {"--port"},
+                                                           {"--bogus", "1"},
+                                                           {"--profile", (dir / "missing.ini").string()},
+                                                           {"--max-frame", "10"},
+                                                           {"--frame-timeout", "0"},
+                                                           {"--help"}};
     for (const auto& args : refused) EXPECT_THROW(parse(args), std::invalid_argument) << args[0];
 }
 
@@ -50,7 +56,8 @@ TEST(ServerConfig, TheDatabaseSettingsChooseTheBackEnd) {
     test::TempDir dir;
     test::writeFile(dir / "pg.ini",
                     "[DBE Setting]\r\nMainDBType=PostgreSQL\r\nMainServerName=db.example:5433\r\nMainDBName=erp\r\n"
-                    "MainUserName=corv\r\nXXXXXX=" + EncodeSQLSa("s3cret") + "\r\n");
+                    "MainUserName=corv\r\nXXXXXX=" +
+                        EncodeSQLSa("s3cret") + "\r\n");
     ServerConfig pg = parse({"--profile", (dir / "pg.ini").string()});
     EXPECT_EQ(pg.database.engine, Engine::Postgres);
     EXPECT_EQ(pg.database.conninfo, "host='db.example' port='5433' dbname='erp' user='corv'");

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "appserver/Schema.h"
-#include "appserver/db/Database.h"
 #include "appserver/Session.h"
+#include "appserver/db/Database.h"
 #include "platform/core/Exceptions.h"
 #include "tests/support/TestSupport.h"
 

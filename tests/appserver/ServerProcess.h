@@ -60,7 +60,7 @@ public:
     const std::string& logPath() const { return logPath_; }
     bool running() const;
     pid_t pid() const { return pid_; }
-    void kill();       // SIGKILL and wait
+    void kill();  // SIGKILL and wait
     // SIGTERM and wait; returns once the process ended: true when SIGTERM
     // ended it, false when it had to be killed after 20 seconds.
     bool terminate();

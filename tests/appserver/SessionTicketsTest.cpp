@@ -18,7 +18,8 @@ TEST(SessionTicketsTest, TicketsAreRandomValidUntilRevokedOrExpired) {
     for (int i = 0; i < 100; ++i) EXPECT_TRUE(seen.insert(tickets.issue({"DS", "DEMO"}, key)).second);
     std::string ticket = tickets.issue({"CLERK", "DEMO"}, key);
     EXPECT_EQ(ticket.size(), 43u);
-    EXPECT_EQ(ticket.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"), std::string::npos);
+    EXPECT_EQ(ticket.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+              std::string::npos);
     auto holder = tickets.redeem(ticket, redeemedKey);
     ASSERT_TRUE(holder);
     EXPECT_EQ(holder->userId, "CLERK");

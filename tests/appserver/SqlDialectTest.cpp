@@ -44,7 +44,8 @@ TEST(SqlDialect, ServerSqlForPostgres) {
         {"SELECT IFNULL(a, 0), instr(a, 'x') FROM t WHERE b LIKE 'a%' AND c IS NOT ?1",
          "SELECT COALESCE(a, 0), strpos(a, 'x') FROM t WHERE b ILIKE 'a%' AND c IS DISTINCT FROM $1", 1},
         {"SELECT datetime('now','localtime')", "SELECT to_char(LOCALTIMESTAMP, 'YYYY-MM-DD HH24:MI:SS')", 0},
-        {"CREATE TABLE T (A REAL, B VARCHAR(4) DEFAULT 'like ?')", "CREATE TABLE T (A DOUBLE PRECISION, B VARCHAR(4) DEFAULT 'like ?')", 0},
+        {"CREATE TABLE T (A REAL, B VARCHAR(4) DEFAULT 'like ?')",
+         "CREATE TABLE T (A DOUBLE PRECISION, B VARCHAR(4) DEFAULT 'like ?')", 0},
         {"SELECT a IS NULL FROM t", "SELECT a IS NULL FROM t", 0},
     };
     for (const Case& c : cases) {
@@ -80,12 +81,8 @@ TEST(SqlDialect, OrderByChecks) {
         bool ok;
     };
     const Case cases[] = {
-        {"MB001", true},
-        {"MPSMB.MB001 DESC, MB002 asc", true},
-        {"MB001;DROP TABLE MPSMB", false},
-        {"(SELECT 1)", false},
-        {"MB001 DESC NULLS", false},
-        {"MB001,", false},
+        {"MB001", true},       {"MPSMB.MB001 DESC, MB002 asc", true}, {"MB001;DROP TABLE MPSMB", false},
+        {"(SELECT 1)", false}, {"MB001 DESC NULLS", false},           {"MB001,", false},
         {"1", false},
     };
     for (const Case& c : cases) EXPECT_EQ(checkOrderByText(c.order).empty(), c.ok) << c.order;

@@ -25,14 +25,23 @@ public:
     std::vector<std::string> steps;
 
 protected:
-    void beforeApply(const DeltaRow& row) override { steps.push_back("before"); TableResolver::beforeApply(row); }
+    void beforeApply(const DeltaRow& row) override {
+        steps.push_back("before");
+        TableResolver::beforeApply(row);
+    }
     void insertRow(const DeltaRow& row) override {
         steps.push_back("insert");
         TableResolver::insertRow(row);
         if (row.current[0] == Variant(u"R902")) throw RowRefused{rcConstraint, u"refused after storing"};
     }
-    void updateRow(const DeltaRow& row) override { steps.push_back("update"); TableResolver::updateRow(row); }
-    void deleteRow(const DeltaRow& row) override { steps.push_back("delete"); TableResolver::deleteRow(row); }
+    void updateRow(const DeltaRow& row) override {
+        steps.push_back("update");
+        TableResolver::updateRow(row);
+    }
+    void deleteRow(const DeltaRow& row) override {
+        steps.push_back("delete");
+        TableResolver::deleteRow(row);
+    }
 };
 
 class TableResolverTest : public ::testing::Test {
@@ -69,9 +78,10 @@ TEST_F(TableResolverTest, EveryRowPassesItsStepsAndARefusingStepUndoesItsRow) {
     ApplyResult result = resolver.apply(delta, -1);
 
     EXPECT_EQ(resolver.steps, (std::vector<std::string>{"before", "insert", "before", "insert", "before", "update",
-                                                         "before", "delete"}));
+                                                        "before", "delete"}));
     ASSERT_EQ(result.errorCount, 1);
-    EXPECT_EQ(result.errors[0], (ReconcileError{1, UpdateKind::Insert, rcConstraint, u"refused after storing", u"R902"}));
+    EXPECT_EQ(result.errors[0],
+              (ReconcileError{1, UpdateKind::Insert, rcConstraint, u"refused after storing", u"R902"}));
     EXPECT_FALSE(result.rolledBack);
     EXPECT_EQ(count(u"MPSMB.MB001 = 'R901'"), 1);
     EXPECT_EQ(count(u"MPSMB.MB001 = 'R902'"), 0);

@@ -16,8 +16,8 @@ namespace corvane::test {
 
 inline Variant loginArray(const char16_t* user = u"DS", const char16_t* program = u"RESI01",
                           const char16_t* company = u"DEMO", const char16_t* db = u"DEMO") {
-    return Variant::arrayOf({Variant(program), Variant(user), Variant(company), Variant(db), Variant(u"True"),
-                             Variant(u"False")});
+    return Variant::arrayOf(
+        {Variant(program), Variant(user), Variant(company), Variant(db), Variant(u"True"), Variant(u"False")});
 }
 
 inline int login(Dispatch& app, const char16_t* user = u"DS", const char16_t* program = u"RESI01") {
@@ -27,7 +27,8 @@ inline int login(Dispatch& app, const char16_t* user = u"DS", const char16_t* pr
 inline DataPacket fetch(Dispatch& app, const std::u16string& provider, int count, bool reset = false,
                         int* recsOut = nullptr) {
     auto recs = std::make_shared<Variant>(0);
-    Variant packet = app.call("AS_GetRecords", {Variant(provider), Variant(count), Variant::ref(recs), Variant(reset ? 1 : 0)});
+    Variant packet =
+        app.call("AS_GetRecords", {Variant(provider), Variant(count), Variant::ref(recs), Variant(reset ? 1 : 0)});
     if (recsOut) *recsOut = static_cast<int>(recs->toInt());
     return wire::decodeDataPacket(packet.asString());
 }
@@ -40,8 +41,8 @@ inline DataPacket open(Dispatch& app, const std::u16string& provider, const std:
 
 inline ApplyResult apply(Dispatch& app, const Delta& delta, int maxErrors = 0, int* errorCount = nullptr) {
     auto errors = std::make_shared<Variant>(0);
-    Variant result = app.call("AS_ApplyUpdates", {Variant(u"pvdMain"), Variant(wire::encodeDelta(delta)), Variant(maxErrors),
-                                                  Variant::ref(errors)});
+    Variant result = app.call("AS_ApplyUpdates", {Variant(u"pvdMain"), Variant(wire::encodeDelta(delta)),
+                                                  Variant(maxErrors), Variant::ref(errors)});
     if (errorCount) *errorCount = static_cast<int>(errors->toInt());
     return wire::decodeApplyResult(result.asString());
 }
@@ -69,7 +70,8 @@ inline DeltaRow modifyRow(const std::vector<ColumnDef>& columns, const RowValues
     int flag = columnIndex(columns, "FLAG");
     if (bumpFlag && flag >= 0) {
         double old = row[static_cast<std::size_t>(flag)].isNull() ? 0 : row[static_cast<std::size_t>(flag)].toDouble();
-        d.current[static_cast<std::size_t>(flag)] = Variant(static_cast<double>((static_cast<long long>(old) + 1) % 1000));
+        d.current[static_cast<std::size_t>(flag)] =
+            Variant(static_cast<double>((static_cast<long long>(old) + 1) % 1000));
         d.changed[static_cast<std::size_t>(flag)] = true;
     }
     return d;

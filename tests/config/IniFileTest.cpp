@@ -55,7 +55,7 @@ TEST(IniFileTest, IntegersWithDefaults) {
         const char* key;
         int expected;
     };
-    const Case cases[] = {{"ServerPort", 31}, {"Port2", 16}, {"Bad", 211},   {"Big", 211},
+    const Case cases[] = {{"ServerPort", 31}, {"Port2", 16},  {"Bad", 211},    {"Big", 211},
                           {"Neg", -7},        {"Empty", 211}, {"Missing", 211}};
     for (const Case& c : cases) EXPECT_EQ(kIni.readInteger("Server Information", c.key, 211), c.expected) << c.key;
 }

@@ -27,9 +27,9 @@ TEST(LibStrsTokens, GetToken) {
         int n;
         const char* expected;
     } cases[] = {
-        {"a:b:c", ":", 3, "c"}, {"a:b:c", ":", 4, ""},       {"", ":", 1, ""},      {"a:b:c", ":", 1, "a"},
-        {"a||b||c", "||", 2, "b"}, {"a::c", ":", 2, ""},     {"abc", ":", 1, "abc"}, {"abc", "", 1, "abc"},
-        {"abc", "", 2, ""},     {"a:b", ":", 0, ""},
+        {"a:b:c", ":", 3, "c"},    {"a:b:c", ":", 4, ""}, {"", ":", 1, ""},       {"a:b:c", ":", 1, "a"},
+        {"a||b||c", "||", 2, "b"}, {"a::c", ":", 2, ""},  {"abc", ":", 1, "abc"}, {"abc", "", 1, "abc"},
+        {"abc", "", 2, ""},        {"a:b", ":", 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " / " + c.sep);
@@ -43,9 +43,9 @@ TEST(LibStrsTokens, TokenCountTerminatesForEverySeparator) {
         const char* sep;
         int expected;
     } cases[] = {
-        {"", ":", 0},        {"12:00:00", ":", 3}, {"abc", ":", 1},    {"a#b#c", "#", 3},
-        {"a##b##c", "##", 3}, {"###", "##", 3},    {"abc", "", 1},     {"a;b;", ";", 3},
-        {"aaa", "aa", 3},     // occurrences overlap: each first byte is blotted in turn
+        {"", ":", 0},     {"12:00:00", ":", 3}, {"abc", ":", 1},  {"a#b#c", "#", 3}, {"a##b##c", "##", 3},
+        {"###", "##", 3}, {"abc", "", 1},       {"a;b;", ";", 3}, {"aaa", "aa", 3},  // occurrences overlap: each first
+                                                                                     // byte is blotted in turn
         {"#a#", "#a", 2},
     };
     for (const auto& c : cases) {
@@ -92,10 +92,10 @@ TEST(LibStrsText, ReplaceStr) {
         {"a,b", ",", "||", false, "a||b"},
         {"  x AS y  ", " AS ", " ", true, "x y"},
         {"\tx\t", "\t", " ", true, "x"},
-        {"aabb", "ab", "", false, ""},         // a replacement can make a new occurrence
-        {"abc", "B", "b", false, "abc"},       // equal ignoring case: nothing replaced
-        {"  abc ", "B", "b", true, "abc"},     // ... but still trimmed
-        {"abc", "", "x", false, "abc"},        // empty old text
+        {"aabb", "ab", "", false, ""},           // a replacement can make a new occurrence
+        {"abc", "B", "b", false, "abc"},         // equal ignoring case: nothing replaced
+        {"  abc ", "B", "b", true, "abc"},       // ... but still trimmed
+        {"abc", "", "x", false, "abc"},          // empty old text
         {"a.b.c", ".", "..", false, "a..b..c"},  // new holds old: each occurrence once
         {"xx", "x", "xyx", false, "xyxxyx"},
     };
@@ -130,9 +130,9 @@ TEST(LibStrsDates, DateToFmtStrForEveryType) {
         int y, m, d;
         const char* expected;
     } cases[] = {
-        {1, "/", 2024, 3, 5, "2024/03/05"}, {2, "/", 2024, 3, 5, "03/05/2024"}, {3, "/", 2024, 3, 5, "05/03/2024"},
-        {4, "/", 2024, 3, 5, "113/03/05"},  {5, "/", 2024, 3, 5, "113/03/05"},  {2, "-", 2024, 3, 5, "03-05-2024"},
-        {4, "-", 2024, 3, 5, "113-03-05"},  {4, "/", 1999, 12, 31, "88/12/31"}, {5, "/", 1999, 12, 31, "088/12/31"},
+        {1, "/", 2024, 3, 5, "2024/03/05"}, {2, "/", 2024, 3, 5, "03/05/2024"},  {3, "/", 2024, 3, 5, "05/03/2024"},
+        {4, "/", 2024, 3, 5, "113/03/05"},  {5, "/", 2024, 3, 5, "113/03/05"},   {2, "-", 2024, 3, 5, "03-05-2024"},
+        {4, "-", 2024, 3, 5, "113-03-05"},  {4, "/", 1999, 12, 31, "88/12/31"},  {5, "/", 1999, 12, 31, "088/12/31"},
         {1, "", 2024, 3, 5, "20240305"},    {1, "-/", 2024, 3, 5, "2024-03-05"}, {6, "/", 2024, 3, 5, ""},
     };
     for (const auto& c : cases) {
@@ -186,10 +186,12 @@ TEST(LibStrsDates, FmtStrToStr8) {
         const char* sep;
         const char* expected;
     } cases[] = {
-        {"5/3/2024", 3, "/", "20240305"}, {"20240305", 1, "", "20240305"}, {"2024/0/5", 1, "/", "0"},
-        {"3/5/2024", 2, "/", "20240305"}, {"113/3/5", 4, "/", "20240305"}, {"13/3/5", 5, "/", "19240305"},
-        {"2024/3/5", 9, "/", "20240305"}, {"", 1, "/", "0"},               {"2024/02/30", 1, "/", "20240230"},
-        {"2024", 1, "", "0"},             {"2024/x/5", 1, "/", "0"},       {"24/3/5", 1, "/", "00240305"},
+        {"5/3/2024", 3, "/", "20240305"},   {"20240305", 1, "", "20240305"},
+        {"2024/0/5", 1, "/", "0"},          {"3/5/2024", 2, "/", "20240305"},
+        {"113/3/5", 4, "/", "20240305"},    {"13/3/5", 5, "/", "19240305"},
+        {"2024/3/5", 9, "/", "20240305"},   {"", 1, "/", "0"},
+        {"2024/02/30", 1, "/", "20240230"}, {"2024", 1, "", "0"},
+        {"2024/x/5", 1, "/", "0"},          {"24/3/5", 1, "/", "00240305"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " type " + std::to_string(c.type));
@@ -217,9 +219,9 @@ TEST(LibStrsDates, IsValidDateStr) {
         const char* text;
         bool valid;
     } cases[] = {
-        {"", true},          {"17521231", false}, {"17530101", true},  {"20240230", false}, {"20240229", true},
-        {"99991231", true},  {"2024035", false},  {"2024030a", false}, {"202403051", false}, {" 2024030", false},
-        {"+2024030", false}, {"00000000", false},
+        {"", true},           {"17521231", false}, {"17530101", true},  {"20240230", false},
+        {"20240229", true},   {"99991231", true},  {"2024035", false},  {"2024030a", false},
+        {"202403051", false}, {" 2024030", false}, {"+2024030", false}, {"00000000", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -250,9 +252,9 @@ TEST(LibStrsDurations, AddTimeStr) {
         {"0000:00:00", "0001:00:00", -1, Variant::arrayOf({-3600, "-0001:00:00"})},
         {"0012:00:00", "12:0a:00", 1, fallback},
         {"0012:00:00", "0001:30:00", 0, fallback},
-        {"12:00:0", "0001:30:00", 1, fallback},       // shorter than 8
-        {"0012:00:00:00", "0001:30:00", 1, fallback}, // four fields
-        {"0012::00000", "0001:30:00", 1, fallback},   // empty field
+        {"12:00:0", "0001:30:00", 1, fallback},        // shorter than 8
+        {"0012:00:00:00", "0001:30:00", 1, fallback},  // four fields
+        {"0012::00000", "0001:30:00", 1, fallback},    // empty field
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " " + c.b);
@@ -268,10 +270,21 @@ TEST(LibStrsNumbers, RoundFloatHalfAwayFromZero) {
         double value;
         double expected;
     } cases[] = {
-        {2, 1.005, 1.01},        {2, -1.005, -1.01},         {0, 0, 0},         {2, 44202.225, 44202.23},
-        {2, -44202.225, -44202.23}, {0, 2.5, 3},             {0, -2.5, -3},     {1, 0.05, 0.1},
-        {2, 1.234, 1.23},        {3, 1234567.8915, 1234567.892}, {2, 999.995, 1000}, {0, 0.4, 0},
-        {2, 1e20, 1e20},         {4, 0.1 + 0.2, 0.3},        {-1, 7.5, 8},
+        {2, 1.005, 1.01},
+        {2, -1.005, -1.01},
+        {0, 0, 0},
+        {2, 44202.225, 44202.23},
+        {2, -44202.225, -44202.23},
+        {0, 2.5, 3},
+        {0, -2.5, -3},
+        {1, 0.05, 0.1},
+        {2, 1.234, 1.23},
+        {3, 1234567.8915, 1234567.892},
+        {2, 999.995, 1000},
+        {0, 0.4, 0},
+        {2, 1e20, 1e20},
+        {4, 0.1 + 0.2, 0.3},
+        {-1, 7.5, 8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.value) + " at " + std::to_string(c.decimals));

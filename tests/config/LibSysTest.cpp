@@ -45,8 +45,8 @@ TEST(LibSysScrambling, StoredFormIsKept) {
 }
 
 TEST(LibSysScrambling, DecodesWhatItEncodes) {
-    for (const std::string& clear : std::vector<std::string>{"sa", "P@ss w0rd!", "密码123", std::string("\0\xff\x80", 3),
-                                                             std::string(40, 'x')})
+    for (const std::string& clear :
+         std::vector<std::string>{"sa", "P@ss w0rd!", "密码123", std::string("\0\xff\x80", 3), std::string(40, 'x')})
         EXPECT_EQ(DecodeSQLSa(EncodeSQLSa(clear)), clear) << test::utf8(clear);
     EXPECT_EQ(DecodeSQLSa(EncodeSQLSa("")), "");
     EXPECT_EQ(DecodeSQLSa(EncodeSQLSa(kEmptyPasswordMarker)), "");  // the marker as a password reads as none
@@ -58,10 +58,10 @@ TEST(LibSysScrambling, DecodingEdgeCases) {
         const char* clear;
     };
     const Case cases[] = {
-        {"", ""},          // nothing
-        {"B", ""},         // no complete pair
-        {"B0986", "ab"},   // the odd digit at the end is ignored
-        {"b0986c", "abc"}, // digits of either case
+        {"", ""},           // nothing
+        {"B", ""},          // no complete pair
+        {"B0986", "ab"},    // the odd digit at the end is ignored
+        {"b0986c", "abc"},  // digits of either case
     };
     for (const Case& c : cases) EXPECT_EQ(DecodeSQLSa(c.scrambled), c.clear) << c.scrambled;
 }
@@ -123,15 +123,13 @@ TEST_F(GeneratorLogTest, ReportsByKindOfError) {
     const std::string bare = kDashes + kDashes;
     EXPECT_THAT(logLines(),
                 ElementsAre(bare, "讯息信息:", "EDBEngineError Error 01: Code: 8712, Message: table busy",
-                            "EDBEngineError Error 02: Code: 10, Message: 100% full", "ErrorMessage Count: 2",
-                            bare, "讯息信息:", "ErrorMessage Count: 0",
-                            kDashes + " on Load " + kDashes, "讯息信息:",
-                            "EWin32Error Error 01: Code: 5, Message: access denied", "ErrorMessage Count: 1",
-                            bare, "讯息信息:", "EInOutError Error 01: Code: 112, Message: disk full",
-                            "ErrorMessage Count: 1", "Programer Message: check the disk",
-                            bare, "讯息信息:", "Exception is Exception", "Message 01: 50% done",
-                            "ErrorMessage Count: 1",
-                            kDashes + " on Only " + kDashes, "Programer Message:   note "));
+                            "EDBEngineError Error 02: Code: 10, Message: 100% full", "ErrorMessage Count: 2", bare,
+                            "讯息信息:", "ErrorMessage Count: 0", kDashes + " on Load " + kDashes, "讯息信息:",
+                            "EWin32Error Error 01: Code: 5, Message: access denied", "ErrorMessage Count: 1", bare,
+                            "讯息信息:", "EInOutError Error 01: Code: 112, Message: disk full", "ErrorMessage Count: 1",
+                            "Programer Message: check the disk", bare, "讯息信息:", "Exception is Exception",
+                            "Message 01: 50% done", "ErrorMessage Count: 1", kDashes + " on Only " + kDashes,
+                            "Programer Message:   note "));
 }
 
 TEST(LibSysLogRoot, InstallationThenTemporaryFolder) {

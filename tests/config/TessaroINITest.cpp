@@ -14,12 +14,11 @@ namespace {
 
 using ::testing::ElementsAre;
 
-std::string fixture(const char* name) {
-    return *test::readFile(std::filesystem::path(CORVANE_FIXTURES) / name);
-}
+std::string fixture(const char* name) { return *test::readFile(std::filesystem::path(CORVANE_FIXTURES) / name); }
 
 std::string nlsCodePage(int codePage) {
-    return "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\nACP=" + std::to_string(codePage) + "\n";
+    return "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\nACP=" + std::to_string(codePage) +
+           "\n";
 }
 
 // An installation folder with its registry key; the client profile (and
@@ -71,7 +70,8 @@ TEST(TessaroIniC, ReadsEveryKeyOfTheClientProfile) {
     servers.at(0, 1) = "hostB";
     servers.at(1, 1) = 212;
     EXPECT_EQ(ini.ServerList, servers);
-    EXPECT_THAT(ini.WorkDLLPaths, ElementsAre(install.rootPath() + "Pkg\\", install.rootPath() + "Pkg2\\", "D:\\Lib\\"));
+    EXPECT_THAT(ini.WorkDLLPaths,
+                ElementsAre(install.rootPath() + "Pkg\\", install.rootPath() + "Pkg2\\", "D:\\Lib\\"));
     EXPECT_THAT(ini.TaskMessageSettings, ElementsAre("1", "5", "1", "0"));
 }
 
@@ -98,7 +98,7 @@ TEST(TessaroIniC, CodePagesAndConversionModes) {
     struct Case {
         int system;
         const char* keys;
-        const char* sys, *ui, *db;
+        const char *sys, *ui, *db;
         int uiMode, dbMode;
     };
     const Case cases[] = {
@@ -238,8 +238,8 @@ TEST(TessaroIniC, SupportCallBackSpellings) {
         const char* value;
         bool expected;
     };
-    for (const Case& c : {Case{"1", true}, {"y", true}, {"Yes", true}, {"TRUE", true}, {"on", false},
-                          {"0", false}, {" yes ", true}}) {
+    for (const Case& c :
+         {Case{"1", true}, {"y", true}, {"Yes", true}, {"TRUE", true}, {"on", false}, {"0", false}, {" yes ", true}}) {
         Installation install;
         install.write("TessaroC.ini", std::string("[Server Information]\r\nSupportCallBack=") + c.value + "\r\n");
         EXPECT_EQ(TTessaroIniC().SupportCallBack, c.expected) << c.value;
@@ -292,8 +292,8 @@ TEST(TessaroIniS, DefaultsAndDatabaseKinds) {
         const char* type;
         int kind;
     };
-    for (const Case& c : {Case{"", 0}, {"MainDBType=DB2\r\n", 2}, {"MainDBType=Oracle\r\n", 1},
-                          {"MainDBType=PostgreSQL\r\n", 0}}) {
+    for (const Case& c :
+         {Case{"", 0}, {"MainDBType=DB2\r\n", 2}, {"MainDBType=Oracle\r\n", 1}, {"MainDBType=PostgreSQL\r\n", 0}}) {
         Installation install;
         install.write("TessaroS.ini", std::string("[DBE Setting]\r\n") + c.type);
         TTessaroIniS ini;
@@ -312,8 +312,9 @@ TEST(TessaroIniPaths, ResolvePath) {
         const char* resolved;
     };
     const Case cases[] = {
-        {"Pkg\\", "R:\\Root\\Pkg\\"},   {"\\Pkg2\\", "R:\\Root\\Pkg2\\"}, {"D:\\Lib\\", "D:\\Lib\\"},
-        {"\\\\srv\\share\\", "\\\\srv\\share\\"}, {"/opt/lib/", "/opt/lib/"}, {"", "R:\\Root\\"},
+        {"Pkg\\", "R:\\Root\\Pkg\\"}, {"\\Pkg2\\", "R:\\Root\\Pkg2\\"},
+        {"D:\\Lib\\", "D:\\Lib\\"},   {"\\\\srv\\share\\", "\\\\srv\\share\\"},
+        {"/opt/lib/", "/opt/lib/"},   {"", "R:\\Root\\"},
     };
     for (const Case& c : cases) EXPECT_EQ(ResolvePath(c.folder, "R:\\Root\\"), c.resolved) << c.folder;
 }

@@ -100,8 +100,8 @@ TEST(BitCheckBox, PaintsTheStatesPictureAndTheCaption) {
     EXPECT_EQ(paint.glyph, &f.box->glyph(ui::CheckState::cbChecked).picture());
     EXPECT_EQ(paint.glyphImages, 2);
     EXPECT_EQ(paint.glyphImage, 0);
-    EXPECT_EQ(paint.glyphRect, (ui::Rect{0, 4, 13, 13}));       // left edge, centred
-    EXPECT_EQ(paint.captionRect, (ui::Rect{17, 4, 48, 13}));    // glyph width + 4
+    EXPECT_EQ(paint.glyphRect, (ui::Rect{0, 4, 13, 13}));     // left edge, centred
+    EXPECT_EQ(paint.captionRect, (ui::Rect{17, 4, 48, 13}));  // glyph width + 4
     EXPECT_FALSE(paint.embossed);
     EXPECT_FALSE(paint.focusRect);
 

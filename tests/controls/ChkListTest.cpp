@@ -90,10 +90,10 @@ TEST(FCheckListBox, MarksByStyle) {
         int mark;
         ui::Color color;
     };
-    for (const Case& c : {Case{1, true, 0xFE, ui::clRed}, Case{1, false, 0xA8, ui::clBlack},
-                          Case{2, true, 0xA8, ui::clBlack}, Case{2, false, 0xFE, ui::clRed},
-                          Case{3, true, 0xE9, ui::clRed}, Case{3, false, 0xEA, ui::clBlack},
-                          Case{4, true, 0xEA, ui::clBlack}, Case{4, false, 0xE9, ui::clRed}}) {
+    for (const Case& c :
+         {Case{1, true, 0xFE, ui::clRed}, Case{1, false, 0xA8, ui::clBlack}, Case{2, true, 0xA8, ui::clBlack},
+          Case{2, false, 0xFE, ui::clRed}, Case{3, true, 0xE9, ui::clRed}, Case{3, false, 0xEA, ui::clBlack},
+          Case{4, true, 0xEA, ui::clBlack}, Case{4, false, 0xE9, ui::clRed}}) {
         SCOPED_TRACE(c.style * 10 + c.checked);
         const CheckMark mark = CheckMarkOf(c.style, c.checked);
         EXPECT_EQ(mark.character, c.mark);

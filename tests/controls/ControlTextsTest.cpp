@@ -67,8 +67,10 @@ TEST(ControlTexts, MessagesComeFromTheTextStoreByClassAndKey) {
         const char* translated;
     };
     const Case cases[] = {
-        {"second lookup button", secondLookupButton, "不能同时有两个 F2Button 指到同一个 Edit.", "TF2Button/sTwoButtonsForOneEdit"},
-        {"second data label", secondDataLabel, "不能同时有两个 DBLabel 指到同一个 Control.", "TDBLabel/sTwoLabelsForOneControl"},
+        {"second lookup button", secondLookupButton, "不能同时有两个 F2Button 指到同一个 Edit.",
+         "TF2Button/sTwoButtonsForOneEdit"},
+        {"second data label", secondDataLabel, "不能同时有两个 DBLabel 指到同一个 Control.",
+         "TDBLabel/sTwoLabelsForOneControl"},
         {"unreadable picture", unreadablePicture, "读取 BMP 发生错误", "TGSpeedButton/sReadBmpError"},
     };
     const KeyedTexts texts;

@@ -71,7 +71,7 @@ TEST(FDbCheckBox, SeveralValuesAreAcceptedAndTheFirstIsWritten) {
 TEST(FDbCheckBox, GrayedClearsTheFieldAndBooleansTakeTheFlag) {
     FlagForm f;
     f.box->setAllowGrayed(true);
-    f.cds.next();   // "N"
+    f.cds.next();    // "N"
     f.box->click();  // grayed
     f.cds.post();
     EXPECT_TRUE(f.cds.fieldByName("MB010").isNull());

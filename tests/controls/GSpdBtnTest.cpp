@@ -88,10 +88,10 @@ TEST(GSpeedButton, ThePictureWaitsForAFormWithAStore) {
 
 TEST(GlyphLibrary, EveryNumberTheFormsUseHasAPicture) {
     const ui::PictureFolder library(std::filesystem::path(CORVANE_DATA_DIR) / "Glyphs");
-    const int numbers[] = {glyphDeleteSelected, glyphLookup, glyphPhrase, glyphDeleteOne, glyphFactoryLookup,
-                           glyphAdd, glyphQuery, glyphEdit, glyphDelete, glyphPrint, glyphFirst, glyphPrior,
-                           glyphNext, glyphLast, glyphRefresh, glyphSave, glyphCancel, glyphCalculator,
-                           glyphColorFilter};
+    const int numbers[] = {
+        glyphDeleteSelected, glyphLookup, glyphPhrase, glyphDeleteOne,  glyphFactoryLookup, glyphAdd,  glyphQuery,
+        glyphEdit,           glyphDelete, glyphPrint,  glyphFirst,      glyphPrior,         glyphNext, glyphLast,
+        glyphRefresh,        glyphSave,   glyphCancel, glyphCalculator, glyphColorFilter};
     EXPECT_EQ(library.count(), static_cast<int>(std::size(numbers)));
     EXPECT_EQ(library.maxPictureId(), glyphColorFilter);
     for (int number : numbers) {
@@ -104,8 +104,9 @@ TEST(GlyphLibrary, EveryNumberTheFormsUseHasAPicture) {
         // The bottom left pixel is the transparent colour: it is clear.
         EXPECT_EQ(picture.argb[static_cast<std::size_t>((size - 1) * size)] >> 24, 0u);
         // And the picture shows something.
-        EXPECT_GT(std::count_if(picture.argb.begin(), picture.argb.end(), [](std::uint32_t p) { return (p >> 24) == 0xFF; }),
-                  20);
+        EXPECT_GT(
+            std::count_if(picture.argb.begin(), picture.argb.end(), [](std::uint32_t p) { return (p >> 24) == 0xFF; }),
+            20);
     }
 }
 

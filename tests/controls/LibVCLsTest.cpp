@@ -146,17 +146,16 @@ TEST_P(ForceText, WritesReadOnlyFieldsAndCutsTextsOnly) {
     EXPECT_EQ(field.asString(), c.stored) << test::utf8(field.asString());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ForceText,
-    ::testing::Values(
-        // Byte 10 is the first half of a Chinese character: 9 bytes stay.
-        ForceCase{"CutBeforeDoubleByte", FieldType::String, 10, "ABC车床钻床", false, "ABC车床钻"},
-        ForceCase{"CutAtSize", FieldType::String, 10, "ABCDEFGHIJKL", false, "ABCDEFGHIJ"},
-        ForceCase{"ShortTextStays", FieldType::String, 10, "R01", false, "R01"},
-        ForceCase{"MemoNeverCut", FieldType::Memo, 10, "ABCDEFGHIJKL", false, "ABCDEFGHIJKL"},
-        ForceCase{"IntegerNeverCut", FieldType::Integer, 4, "1234567", false, "1234567"},
-        ForceCase{"FloatAsEditText", FieldType::Float, 0, "1,234.5", true, "1234.5"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ForceText,
+                         ::testing::Values(
+                             // Byte 10 is the first half of a Chinese character: 9 bytes stay.
+                             ForceCase{"CutBeforeDoubleByte", FieldType::String, 10, "ABC车床钻床", false, "ABC车床钻"},
+                             ForceCase{"CutAtSize", FieldType::String, 10, "ABCDEFGHIJKL", false, "ABCDEFGHIJ"},
+                             ForceCase{"ShortTextStays", FieldType::String, 10, "R01", false, "R01"},
+                             ForceCase{"MemoNeverCut", FieldType::Memo, 10, "ABCDEFGHIJKL", false, "ABCDEFGHIJKL"},
+                             ForceCase{"IntegerNeverCut", FieldType::Integer, 4, "1234567", false, "1234567"},
+                             ForceCase{"FloatAsEditText", FieldType::Float, 0, "1,234.5", true, "1234.5"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ForceText, NoFieldIsFalseAndAnErrorKeepsTheReadOnlyFlag) {
     EXPECT_FALSE(ForceFieldText(nullptr, "x", false));

@@ -78,8 +78,8 @@ TEST(QvDBEdit, PublishesItsLabelByName) {
     auto& edit = f.make<TQvDBEdit>("edMB001");
     auto& combo = f.make<TQvDBComboBox>("cboMB006");
     auto& plain = f.make<TQvComboBox>("cboKind");
-    for (ui::Control* c : {static_cast<ui::Control*>(&edit), static_cast<ui::Control*>(&combo),
-                           static_cast<ui::Control*>(&plain)}) {
+    for (ui::Control* c :
+         {static_cast<ui::Control*>(&edit), static_cast<ui::Control*>(&combo), static_cast<ui::Control*>(&plain)}) {
         SCOPED_TRACE(c->className());
         EXPECT_TRUE(c->setProp("Caption", Variant(std::string("产能单位"))));
         EXPECT_EQ(c->prop("EditLabel.Caption").toString(), "产能单位");
@@ -113,9 +113,8 @@ struct LookupForm : test::ControlsForm {
     TQvBtnDBEdit* edFactory = nullptr;
     TQvDBEdit* edCode = nullptr;
     LookupForm() {
-        form->onMessage(WM_F2LOOKUP, [this](ui::Message& m) {
-            lookups.push_back(static_cast<ui::Control*>(m.control.get()));
-        });
+        form->onMessage(WM_F2LOOKUP,
+                        [this](ui::Message& m) { lookups.push_back(static_cast<ui::Control*>(m.control.get())); });
         edCode = &bind<TQvDBEdit>("edMB001", "MB001");
         edFactory = &bind<TQvBtnDBEdit>("edMB003", "MB003");
         edFactory->setBounds(60, 80, 100, 21);

@@ -77,9 +77,11 @@ protected:
             appserver::execute(*db, "UPDATE CV_USERS SET MAX_RECORD = 25 WHERE USERID = 'DS'");
             appserver::execute(*db, "UPDATE CV_USERS SET MAX_RECORD = 0, BASELIMITED = 'Y' WHERE USERID = 'CLERK'");
             // CLERK may use three resources, one of them with a quote in its number.
-            appserver::execute(*db, "INSERT INTO MPSMB (MB001, MB002, MB003, FLAG) VALUES ('R''Q', 'quoted', 'F01', 3)");
-            appserver::execute(*db, "INSERT INTO CV_BASELIMITS VALUES ('CLERK', 'MPSMB', 'R001      '), "
-                                    "('CLERK', 'MPSMB', 'R002      '), ('CLERK', 'MPSMB', 'R''Q       ')");
+            appserver::execute(*db,
+                               "INSERT INTO MPSMB (MB001, MB002, MB003, FLAG) VALUES ('R''Q', 'quoted', 'F01', 3)");
+            appserver::execute(*db,
+                               "INSERT INTO CV_BASELIMITS VALUES ('CLERK', 'MPSMB', 'R001      '), "
+                               "('CLERK', 'MPSMB', 'R002      '), ('CLERK', 'MPSMB', 'R''Q       ')");
         }
         server = std::make_unique<ServerProcess>(path);
         com::registerRemoteServerObjects(com::ProgIdRegistry::instance(), "127.0.0.1", server->port());

@@ -18,7 +18,8 @@ Variant wide(const std::string& gbk) { return Variant(codePageToUtf16(gbk, CP_GB
 
 }  // namespace
 
-LocalInstallation::LocalInstallation() : registry_("ClientPath=" + dir_.path().string() + "\nServerPath=" + dir_.path().string()) {
+LocalInstallation::LocalInstallation()
+    : registry_("ClientPath=" + dir_.path().string() + "\nServerPath=" + dir_.path().string()) {
     writeFile(dir_ / "TessaroC.ini", kClientProfile);
 }
 
@@ -28,10 +29,19 @@ MemoryProvider::Table resourceTable(int rows) {
         return ColumnDef{name, FieldType::String, size, 0, 0, flags, {}};
     };
     auto number = [](const char* name) { return ColumnDef{name, FieldType::Float, 0, 0, 0, 0, {}}; };
-    table.columns = {text("MB001", 10, cfKey | cfRequired), text("MB002", 20), text("MB003", 6),
-                     text("MB003C", 20, cfReadOnly), number("MB004"), number("MB005"),
-                     text("COMPANY", 10), text("CREATOR", 10), text("USR_GROUP", 10), text("CREATE_DATE", 17),
-                     text("MODIFIER", 10), text("MODI_DATE", 17), number("FLAG")};
+    table.columns = {text("MB001", 10, cfKey | cfRequired),
+                     text("MB002", 20),
+                     text("MB003", 6),
+                     text("MB003C", 20, cfReadOnly),
+                     number("MB004"),
+                     number("MB005"),
+                     text("COMPANY", 10),
+                     text("CREATOR", 10),
+                     text("USR_GROUP", 10),
+                     text("CREATE_DATE", 17),
+                     text("MODIFIER", 10),
+                     text("MODI_DATE", 17),
+                     number("FLAG")};
     for (int n = 1; n <= rows; ++n) {
         char key[16];
         std::snprintf(key, sizeof key, "R%03d", n);
@@ -61,7 +71,9 @@ FakeAppServer::FakeAppServer(int rows) {
         std::string what = com::arg(args, 0).toString();
         return what == "TODAY" ? wide("20260110 10:00:00") : Variant(0);
     });
-    object->addMethod("GetRecCount", [this](Args) { return Variant(static_cast<long long>(providers->table("pvdMain").rows.size())); });
+    object->addMethod("GetRecCount", [this](Args) {
+        return Variant(static_cast<long long>(providers->table("pvdMain").rows.size()));
+    });
     object->addMethod("GetBaseLimitedRecs", [this](Args args) {
         recorder.record("GetBaseLimitedRecs", args);
         if (baseLimitedRaises) throw EOleError("GetBaseLimitedRecs: the server failed");

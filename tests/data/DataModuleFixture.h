@@ -48,11 +48,11 @@ public:
 
     std::shared_ptr<MemoryProvider> providers = std::make_shared<MemoryProvider>();
     std::int64_t loginAnswer = 0;
-    std::vector<std::string> svrData = {"USER_GROUP=ADMIN", "GROUP_LIST=ADMIN,PMC",
-                                        "POWER_DATA=,Y,N,YYYYYYYYYYYY,YYYYYYY,YYYYYYY", "EX_POWER=",
-                                        "BaseLimited=N", "MAX_RECORD=20", "M11_TABLE=MPSMB", "M11_KEY=MB001",
-                                        "M11_SELECT=SELECT MPSMB.*, CMSMB.MB002 AS MB003C FROM MPSMB",
-                                        "D11_SELECT=", "D11_TABLE=", "D11_KEY="};
+    std::vector<std::string> svrData = {
+        "USER_GROUP=ADMIN", "GROUP_LIST=ADMIN,PMC", "POWER_DATA=,Y,N,YYYYYYYYYYYY,YYYYYYY,YYYYYYY",
+        "EX_POWER=",        "BaseLimited=N",        "MAX_RECORD=20",
+        "M11_TABLE=MPSMB",  "M11_KEY=MB001",        "M11_SELECT=SELECT MPSMB.*, CMSMB.MB002 AS MB003C FROM MPSMB",
+        "D11_SELECT=",      "D11_TABLE=",           "D11_KEY="};
     Variant baseLimitedAnswer;
     bool baseLimitedRaises = false;
     bool lookupServerRegistered = true;

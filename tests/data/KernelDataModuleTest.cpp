@@ -6,8 +6,8 @@
 
 #include "config/LibStrs.h"
 #include "data/DataSetHelpers.h"
-#include "platform/os/FileSystem.h"
 #include "platform/core/CodePage.h"
+#include "platform/os/FileSystem.h"
 #include "tests/data/DataModuleFixture.h"
 
 namespace corvane::test {
@@ -60,7 +60,10 @@ TEST(KernelDataModule, PacketSizeFromMaxRecord) {
         int packet;
     };
     // An absent or non-positive MAX_RECORD keeps 20; 0 never means "no rows".
-    for (Case c : {Case{"MAX_RECORD=7", 7}, {"MAX_RECORD=100", 40}, {"MAX_RECORD=0", 20}, {"MAX_RECORD=-3", 20},
+    for (Case c : {Case{"MAX_RECORD=7", 7},
+                   {"MAX_RECORD=100", 40},
+                   {"MAX_RECORD=0", 20},
+                   {"MAX_RECORD=-3", 20},
                    {"MAX_RECORD=", 20}}) {
         ConnectedModule m(false);
         m.server.svrData[5] = c.line;

@@ -19,9 +19,9 @@ struct Lookups : ::testing::Test {
         cds.append();
     }
     std::string lastMessage() const {
-        return dialogs.dialogs().empty() ? std::string()
-                                         : dialogs.dialogs().back().request.messageType + " " +
-                                               dialogs.dialogs().back().request.messageCode;
+        return dialogs.dialogs().empty()
+                   ? std::string()
+                   : dialogs.dialogs().back().request.messageType + " " + dialogs.dialogs().back().request.messageCode;
     }
 };
 

@@ -7,8 +7,8 @@
 #include <deque>
 #include <filesystem>
 
-#include "data/SingleCD.h"
 #include "data/DataSetHelpers.h"
+#include "data/SingleCD.h"
 #include "platform/core/CodePage.h"
 #include "platform/os/FileSystem.h"
 #include "platform/ui/StdCtrls.h"
@@ -24,7 +24,8 @@ class SingleResourceModule : public data::TdmSingle {
 public:
     SingleResourceModule() {
         cdsMain.setProviderName("pvdMain");
-        for (const ColumnDef& column : resourceTable(0).columns) cdsMain.addField(column.name, column.type, column.size);
+        for (const ColumnDef& column : resourceTable(0).columns)
+            cdsMain.addField(column.name, column.type, column.size);
     }
 };
 

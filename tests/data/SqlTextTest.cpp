@@ -57,8 +57,7 @@ TEST(KeyCondition, SqlNamesAndTables) {
     r["MB001"].setAsString("R01");
     r["MB004"].setAsInteger(2);
     // A field the data set lacks takes no SQL name.
-    EXPECT_EQ(BuildKeyCondition(r.ds, "MPSMB.MB001,XX999,MB004", "D", "TB002,X.TB003"),
-              "D.TB002='R01' and X.TB003=2");
+    EXPECT_EQ(BuildKeyCondition(r.ds, "MPSMB.MB001,XX999,MB004", "D", "TB002,X.TB003"), "D.TB002='R01' and X.TB003=2");
     // Once the SQL names run out, the field's own name is used.
     EXPECT_EQ(BuildKeyCondition(r.ds, "MB001,MB004", "D", "TB002"), "D.TB002='R01' and D.MB004=2");
 }

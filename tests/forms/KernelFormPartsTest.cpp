@@ -18,16 +18,13 @@ constexpr std::uint32_t L = 0xFFFFFFFF;  // light
 
 TEST(DisabledGlyph, DarkAndOutlinePixelsBecomeAnEmbossedShadow) {
     // A 4x3 picture: a light block with a dark pixel, on the transparent colour.
-    ui::Picture glyph{4, 3, {T, L, L, T,
-                             T, L, D, T,
-                             T, T, T, T}};
+    ui::Picture glyph{4, 3, {T, L, L, T, T, L, D, T, T, T, T, T}};
     ButtonColors c;
     ui::Picture disabled = disabledGlyphOf(glyph, c);
     // Every non-transparent pixel here touches the outline or is dark: shadow,
     // the highlight shows one pixel right and down where no shadow covers it.
-    EXPECT_EQ(disabled.argb, (std::vector<std::uint32_t>{c.face, c.shadow, c.shadow, c.face,
-                                                         c.face, c.shadow, c.shadow, c.highlight,
-                                                         c.face, c.face, c.highlight, c.highlight}));
+    EXPECT_EQ(disabled.argb, (std::vector<std::uint32_t>{c.face, c.shadow, c.shadow, c.face, c.face, c.shadow, c.shadow,
+                                                         c.highlight, c.face, c.face, c.highlight, c.highlight}));
     ui::Picture both = withDisabledGlyph(glyph, c);
     EXPECT_EQ(both.width, 8);
     EXPECT_EQ(both.argb[0], T);
@@ -36,12 +33,10 @@ TEST(DisabledGlyph, DarkAndOutlinePixelsBecomeAnEmbossedShadow) {
 }
 
 TEST(DisabledGlyph, AnInnerLightPixelStaysFace) {
-    ui::Picture glyph{3, 3, {L, L, L,
-                             L, L, L,
-                             T, L, L}};
+    ui::Picture glyph{3, 3, {L, L, L, L, L, L, T, L, L}};
     ButtonColors c;
     ui::Picture disabled = disabledGlyphOf(glyph, c);
-    EXPECT_EQ(disabled.argb[4], c.face);  // light, no transparent neighbour
+    EXPECT_EQ(disabled.argb[4], c.face);    // light, no transparent neighbour
     EXPECT_EQ(disabled.argb[7], c.shadow);  // next to the transparent corner
 }
 

@@ -80,8 +80,8 @@ protected:
         controller->HostObject = services.host.ref();
         controller->OnHostEvent = [this](std::int32_t code, host::TDLLBaseController&) { events.push_back(code); };
         controller->SetDialogService(&dialogs);
-        services.validator.answers["ADMMB/06"] =
-            Variant::arrayOf({"资源资料维护", "RESI01R", "RES", "I", "8.0", "RESI01C.so", "生产排程", "N", "", "Resources"});
+        services.validator.answers["ADMMB/06"] = Variant::arrayOf(
+            {"资源资料维护", "RESI01R", "RES", "I", "8.0", "RESI01C.so", "生产排程", "N", "", "Resources"});
         Variant settings = Variant::array2(0, 1, 0, 2);
         settings.at(0, 0) = "QVX002";
         settings.at(1, 0) = "科华精密";

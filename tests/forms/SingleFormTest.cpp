@@ -69,8 +69,8 @@ protected:
         controller.reset(GetController());
         controller->HostObject = services.host.ref();
         controller->SetDialogService(&dialogs);
-        services.validator.answers["ADMMB/06"] =
-            Variant::arrayOf({"资源资料维护", "RESI01R", "RES", "I", "8.0", "RESI01C.so", "生产排程", "N", "", "Resources"});
+        services.validator.answers["ADMMB/06"] = Variant::arrayOf(
+            {"资源资料维护", "RESI01R", "RES", "I", "8.0", "RESI01C.so", "生产排程", "N", "", "Resources"});
         services.host.messages["C 000001"] = "delete?";
     }
     void TearDown() override {

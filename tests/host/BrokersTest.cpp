@@ -79,7 +79,7 @@ TEST_F(BrokersTest, MaxRecordIsClampedToZeroToForty) {
         const char* value;  // nullptr: no key
         int expected;
     };
-    const Case cases[] = {{"100", 40}, {"40", 40}, {"7", 7}, {"0", 0}, {nullptr, 0},
+    const Case cases[] = {{"100", 40}, {"40", 40}, {"7", 7},  {"0", 0},  {nullptr, 0},
                           {"abc", 0},  {"12x", 0}, {"-5", 0}, {" 9 ", 9}};
     for (const Case& c : cases) {
         broker.ServerData.clear();
@@ -116,8 +116,7 @@ TEST_F(BrokersTest, ConnectServicesFetchesTheMaskedServicesOnceAndLoadsProgramIn
 }
 
 TEST_F(BrokersTest, EnglishInterfaceTakesTheEnglishProgramName) {
-    validator.answers["ADMMB/06"] =
-        Variant::arrayOf({"资源主档", "", "", "", "", "", "", "N", "", "Resource master"});
+    validator.answers["ADMMB/06"] = Variant::arrayOf({"资源主档", "", "", "", "", "", "", "N", "", "Resource master"});
     owner.uiCodePage_ = "437";
     EXPECT_TRUE(broker.ConnectServices());
     EXPECT_EQ(broker.ProgramName, "Resource master");
@@ -288,8 +287,9 @@ TEST_F(BrokersTest, DefaultButtonFollowsTheCallersIndex) {
         int index;
         unsigned expected;
     };
-    const Case cases[] = {{"D", 0, ui::mbYes}, {"D", 1, ui::mbNo}, {"D", 3, ui::mbCancel},
-                          {"E", 3, 0},         {"T", 9, ui::mbYesToAll}, {"E", 11, 0}, {"E", -1, 0}};
+    const Case cases[] = {{"D", 0, ui::mbYes}, {"D", 1, ui::mbNo},       {"D", 3, ui::mbCancel},
+                          {"E", 3, 0},         {"T", 9, ui::mbYesToAll}, {"E", 11, 0},
+                          {"E", -1, 0}};
     for (const Case& c : cases) {
         owner.dialogs.queueAnswer(ui::mrCancel);
         broker.ShowMsg(c.type, "000001", c.index, true, 936, {});
@@ -442,8 +442,13 @@ TEST_F(BrokersTest, LookupDataSendsTheNineteenElementRequest) {
     const Variant& a = call[0].args[0];
     ASSERT_EQ(a.lowBound(), 0);
     ASSERT_EQ(a.highBound(), 18);
-    const Variant expected[] = {"CMSMB", "01", Variant::arrayOf({"p"}), false, "F0", "C1", "DB1", 0x77, 1, true,
-                                Variant(), "", "", "", "Y", true, true, host.ref(), "QV"};
+    const Variant expected[] = {"CMSMB", "01",      Variant::arrayOf({"p"}),
+                                false,   "F0",      "C1",
+                                "DB1",   0x77,      1,
+                                true,    Variant(), "",
+                                "",      "",        "Y",
+                                true,    true,      host.ref(),
+                                "QV"};
     for (int i = 0; i <= 18; ++i) EXPECT_EQ(a[i], expected[i]) << "element " << i;
 
     owner.rights = {34};
@@ -472,8 +477,7 @@ TEST_F(BrokersTest, LookupDataDuringTheLookupControlExchange) {
 TEST_F(BrokersTest, PhraseCalculatorAndCharacters) {
     connect();
     EXPECT_EQ(broker.GetPhrase("abc"), "abc phrase");
-    EXPECT_EQ(lookup.recorder.callsOf("GetPhrase2")[0].args,
-              (std::vector<Variant>{"QV", "C1", 0x77, "abc"}));
+    EXPECT_EQ(lookup.recorder.callsOf("GetPhrase2")[0].args, (std::vector<Variant>{"QV", "C1", 0x77, "abc"}));
     lookup.phraseStatus = -1;
     EXPECT_EQ(broker.GetPhrase("abc"), "");
 
@@ -519,8 +523,7 @@ TEST_F(BrokersTest, ExecProgramAsksTheHostAndShowsFailures) {
     for (const Case& c : cases) {
         host.execStatus = c.status;
         owner.dialogs.queueAnswer(ui::mrOk);
-        EXPECT_EQ(broker.ExecProgram("MOCI02", Variant(), true, result, Variant::arrayOf({1, 0, Variant()})),
-                  c.status);
+        EXPECT_EQ(broker.ExecProgram("MOCI02", Variant(), true, result, Variant::arrayOf({1, 0, Variant()})), c.status);
         EXPECT_EQ(lastDialog().messageCode, "000032");
         EXPECT_EQ(lastDialog().text, c.text) << c.status;
     }

@@ -295,10 +295,9 @@ TEST_F(ControllerTest, SetRunModeTable) {
         std::uint8_t runMode;
         bool keepsValue;
     };
-    const Case cases[] = {{1, 1, false},  {2, 2, false},  {3, 3, false},  {4, 4, false},  {5, 5, false},
-                          {7, 7, true},   {8, 8, true},   {10, 9, true},  {12, 10, false}, {13, 11, false},
-                          {0, 0, false},  {6, 0, false},  {9, 0, false},  {11, 0, false}, {14, 0, false},
-                          {-1, 0, false}};
+    const Case cases[] = {{1, 1, false}, {2, 2, false},  {3, 3, false},   {4, 4, false},   {5, 5, false}, {7, 7, true},
+                          {8, 8, true},  {10, 9, true},  {12, 10, false}, {13, 11, false}, {0, 0, false}, {6, 0, false},
+                          {9, 0, false}, {11, 0, false}, {14, 0, false},  {-1, 0, false}};
     execute();
     for (const Case& c : cases) {
         form()->RunModeValue = "before";
@@ -317,8 +316,14 @@ TEST_F(ControllerTest, SetRunModeFlagsOnlyEverClearOptions) {
         std::uint16_t options;  // starting from all nine
     };
     const Case cases[] = {
-        {255, 511}, {0, 256}, {255 & ~1, 511 & ~1}, {255 & ~2, 511 & ~8}, {255 & ~4, 511 & ~4},
-        {255 & ~8, 511 & ~2}, {255 & ~16, 511 & ~16}, {255 & ~128, 511 & ~128},
+        {255, 511},
+        {0, 256},
+        {255 & ~1, 511 & ~1},
+        {255 & ~2, 511 & ~8},
+        {255 & ~4, 511 & ~4},
+        {255 & ~8, 511 & ~2},
+        {255 & ~16, 511 & ~16},
+        {255 & ~128, 511 & ~128},
     };
     execute();
     for (const Case& c : cases) {

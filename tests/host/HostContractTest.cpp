@@ -44,8 +44,8 @@ TEST(HostContractTest, AbsentObjectsRaiseOnEveryCall) {
 }
 
 TEST(HostContractTest, ApplicationServerCallsSendWideTexts) {
-    Recording server({"Connect", "SvrData", "GetRecCount", "GetBaseLimitedRecs", "GetFormat",
-                      "LoadTable", "InsertConTable", "DeleteConTable", "ChangeConName", "SetTopRow"});
+    Recording server({"Connect", "SvrData", "GetRecCount", "GetBaseLimitedRecs", "GetFormat", "LoadTable",
+                      "InsertConTable", "DeleteConTable", "ChangeConName", "SetTopRow"});
     server.answers["Connect"] = 0;
     server.answers["SvrData"] = wide("USER_GROUP=G1\r\nMAX_RECORD=7");
     // One member whatever the case it is called by ("Whatis", "WhatIs").

@@ -5,8 +5,8 @@
 
 #include <functional>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,11 +72,13 @@ struct FakeValidator {
             args[6].assignThrough(maxSeqAnswer);
             return Variant(maxSeqResult);
         });
-        object->addProperty("BaseLimited", [] { return Variant(); }, [this](const Variant& v) {
-            std::vector<Variant> args{v};
-            recorder.record("BaseLimited", args);
-            if (baseLimitedRaises) throw EOleError("no such property");
-        });
+        object->addProperty(
+            "BaseLimited", [] { return Variant(); },
+            [this](const Variant& v) {
+                std::vector<Variant> args{v};
+                recorder.record("BaseLimited", args);
+                if (baseLimitedRaises) throw EOleError("no such property");
+            });
     }
 };
 

@@ -121,7 +121,7 @@ TEST(CodeConverterForms, ConvertsAWindowToBig5AndBack) {
     EXPECT_EQ(form->status->panel(0).text, big5(u"瀏覽"));
     EXPECT_EQ(form->lvList->columns()[1].caption, big5(u"名稱"));
     EXPECT_EQ(form->lvList->item(0).subItems[0], big5(u"機器"));
-    EXPECT_EQ(form->edCode->text(), "资源");  // an edit's text is data
+    EXPECT_EQ(form->edCode->text(), "资源");        // an edit's text is data
     EXPECT_EQ(form->lblInside->caption(), "里面");  // owned by the panel, not the window
 
     // And back: what the interface shows, as the database keeps it.
@@ -191,8 +191,12 @@ TEST(CodeConverterForms, SetModeFont) {
         const char* name;
         int charset;
     };
-    for (const Case& c : {Case{0, "SimSun", 134}, {1, "SimSun", 134}, {4, "SimSun", 134}, {2, "SimSun", 136},
-                          {3, "SimSun", 136}, {5, "Arial", 0}}) {
+    for (const Case& c : {Case{0, "SimSun", 134},
+                          {1, "SimSun", 134},
+                          {4, "SimSun", 134},
+                          {2, "SimSun", 136},
+                          {3, "SimSun", 136},
+                          {5, "Arial", 0}}) {
         ui::Font font;
         font.setFontName("Arial");
         font.setCharset(0);

@@ -10,9 +10,9 @@
 namespace corvane::lang {
 namespace {
 
-using ::testing::ElementsAre;
 using test::CodePages;
 using test::Installation;
+using ::testing::ElementsAre;
 
 std::string big5(const char16_t* traditional) { return utf16ToCodePage(traditional, CP_BIG5); }
 
@@ -115,7 +115,9 @@ TEST(LanguageControllerApply, LoadComponentEventsSurroundEachElement) {
     window.controller->BeforeLoadComponent = [&](ui::Component* c, pugi::xml_node e) {
         seen.push_back("before " + c->name() + " " + e.name());
     };
-    window.controller->AfterLoadComponent = [&](ui::Component* c, pugi::xml_node) { seen.push_back("after " + c->name()); };
+    window.controller->AfterLoadComponent = [&](ui::Component* c, pugi::xml_node) {
+        seen.push_back("after " + c->name());
+    };
     window.controller->setLangPackageName("TfrmLangSample");
     window.controller->setActive(true);
     window.controller->Reader().ReadComponent(*window.form->btnOK);
@@ -151,7 +153,8 @@ TEST(LanguageControllerActivation, InlineTextReplacesTheFile) {
     std::vector<std::string> events;
     window.controller->BeforeClose = [&](ui::Component*) { events.push_back("before close"); };
     window.controller->AfterClose = [&](ui::Component*) { events.push_back("after close"); };
-    window.controller->setXMLText({"<TfrmLangSample Caption=\"资源\">", "<btnOK Caption=\"好\"/>", "</TfrmLangSample>"});
+    window.controller->setXMLText(
+        {"<TfrmLangSample Caption=\"资源\">", "<btnOK Caption=\"好\"/>", "</TfrmLangSample>"});
     EXPECT_THAT(events, ElementsAre("before close", "after close"));
     EXPECT_FALSE(window.controller->active());
     EXPECT_EQ(window.controller->languageFile(), "");
@@ -193,7 +196,8 @@ TEST(LanguageMessages, GetLangMsg) {
         {"TfrmBroken", "sFailedSave", "保存失败"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(GetLangMsg(TDesignType::dtClient, c.package, c.key, "保存失败"), c.expected) << c.package << " " << c.key;
+        EXPECT_EQ(GetLangMsg(TDesignType::dtClient, c.package, c.key, "保存失败"), c.expected)
+            << c.package << " " << c.key;
     // Each file is read once per process.
     corvane::test::writeFile(install.root() / "MultiLanguage/ENG/TdmLangSample.Lng",
                              "<TdmLangSample><sFailedSave Msg=\"changed\"/></TdmLangSample>");

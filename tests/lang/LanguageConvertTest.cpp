@@ -20,7 +20,9 @@ ConvertTables tablesOf(const std::string& text) {
 }
 
 // The pair as the system's code pages convert it.
-std::string system(std::string_view bytes, int from, int to) { return utf16ToCodePage(codePageToUtf16(bytes, from), to); }
+std::string system(std::string_view bytes, int from, int to) {
+    return utf16ToCodePage(codePageToUtf16(bytes, from), to);
+}
 
 TEST(LanguageConvertIndex, GBKIndex) {
     struct Case {
@@ -28,9 +30,9 @@ TEST(LanguageConvertIndex, GBKIndex) {
         int index;
     };
     const Case cases[] = {
-        {0xA1, 0xA1, 0},     {0xB0, 0xA1, 1410},  {0x81, 0x40, 8178}, {0xAA, 0x40, 14290}, {0xA8, 0x40, 22535},
-        {0xA8, 0xB0, 673},   {0xF8, 0xA1, -1},    {0xA9, 0xA0, 22728}, {0xF7, 0xFE, 8177}, {0xAC, 0xA1, -1},
-        {0xA1, 0x40, -1},    {0x80, 0x40, -1},    {0xFE, 0xA0, 22534},
+        {0xA1, 0xA1, 0},   {0xB0, 0xA1, 1410}, {0x81, 0x40, 8178},  {0xAA, 0x40, 14290}, {0xA8, 0x40, 22535},
+        {0xA8, 0xB0, 673}, {0xF8, 0xA1, -1},   {0xA9, 0xA0, 22728}, {0xF7, 0xFE, 8177},  {0xAC, 0xA1, -1},
+        {0xA1, 0x40, -1},  {0x80, 0x40, -1},   {0xFE, 0xA0, 22534},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GBKIndex(static_cast<std::uint8_t>(c.lead), static_cast<std::uint8_t>(c.trail)), c.index)
@@ -42,8 +44,8 @@ TEST(LanguageConvertIndex, Big5Index) {
         unsigned lead, trail;
         int index;
     };
-    const Case cases[] = {{0xA1, 0x40, 0},   {0xA1, 0xA1, 63},     {0xA4, 0x40, 471}, {0xFE, 0xFE, 14757},
-                          {0xA1, 0x80, -1},  {0xA1, 0x7F, -1},     {0xA0, 0x40, -157}};
+    const Case cases[] = {{0xA1, 0x40, 0},  {0xA1, 0xA1, 63}, {0xA4, 0x40, 471}, {0xFE, 0xFE, 14757},
+                          {0xA1, 0x80, -1}, {0xA1, 0x7F, -1}, {0xA0, 0x40, -157}};
     for (const Case& c : cases)
         EXPECT_EQ(Big5Index(static_cast<std::uint8_t>(c.lead), static_cast<std::uint8_t>(c.trail)), c.index)
             << std::hex << c.lead << " " << c.trail;
@@ -57,20 +59,18 @@ TEST(LanguageConvertTables, TableEntriesComeFirstThenTheSystem) {
         std::string gb, big5;
     };
     const Case toBig5[] = {
-        {"\xA1\xA1", "\xA1\x40"},                                  // table
-        {"\xA1\xA3", "\xB0\xDA"},                                  // table, not what the system says
-        {"\xA1\xA4", system("\xA1\xA4", CP_GBK, CP_BIG5)},         // "$0000": no entry
-        {"中文", system("中文", CP_GBK, CP_BIG5)},                 // beyond the table
+        {"\xA1\xA1", "\xA1\x40"},                           // table
+        {"\xA1\xA3", "\xB0\xDA"},                           // table, not what the system says
+        {"\xA1\xA4", system("\xA1\xA4", CP_GBK, CP_BIG5)},  // "$0000": no entry
+        {"中文", system("中文", CP_GBK, CP_BIG5)},          // beyond the table
         {"MB001 资源=", "MB001 " + system("资源", CP_GBK, CP_BIG5) + "="},
-        {"\x80", "\xA3\xE1"},                                      // the byte 0x80 alone
-        {"ab\xB0", "ab\xB0"},                                      // a lead byte at the end stays
+        {"\x80", "\xA3\xE1"},  // the byte 0x80 alone
+        {"ab\xB0", "ab\xB0"},  // a lead byte at the end stays
     };
     for (const Case& c : toBig5) EXPECT_EQ(tables.gbToBig5(c.gb), c.big5) << test::utf8(c.gb);
     const Case toGb[] = {
-        {"\xA1\xA1", "\xA1\x40"},
-        {"\xA3\xAC", "\xA1\x41"},
-        {"\xA1\xA2", "\xA1\x42"},
-        {system("\xA4\xA4", CP_BIG5, CP_GBK), "\xA4\xA4"},
+        {"\xA1\xA1", "\xA1\x40"}, {"\xA3\xAC", "\xA1\x41"},
+        {"\xA1\xA2", "\xA1\x42"}, {system("\xA4\xA4", CP_BIG5, CP_GBK), "\xA4\xA4"},
         {"ab\xA4", "ab\xA4"},
     };
     for (const Case& c : toGb) EXPECT_EQ(tables.big5ToGb(c.big5), c.gb) << test::utf8(c.gb);
@@ -136,7 +136,8 @@ TEST(LanguageConvertTables, MalformedFilesAreRefusedWhole) {
     std::string error;
     EXPECT_TRUE(tables.parse("GBA1A1=$A140=comment\r\r\n\n[x]\nGBA1A2=$2020\n", error)) << error;
     EXPECT_EQ(tables.gbEntries(), 2u);
-    EXPECT_EQ(tables.gbToBig5("\xA1\xA1\xA1\xA2"), "\xA1\x40" + system("\xA1\xA2", CP_GBK, CP_BIG5));  // blanks: no entry
+    EXPECT_EQ(tables.gbToBig5("\xA1\xA1\xA1\xA2"),
+              "\xA1\x40" + system("\xA1\xA2", CP_GBK, CP_BIG5));  // blanks: no entry
 }
 
 TEST(LanguageConvertTables, GeneratedTableConvertsBothWays) {
@@ -148,8 +149,8 @@ TEST(LanguageConvertTables, GeneratedTableConvertsBothWays) {
         const char16_t* traditional;
     };
     // Character by character, in the Taiwan standard's forms.
-    const Case cases[] = {{"资源主档", u"資源主檔"}, {"保存失败", u"保存失敗"},
-                          {"MB001=中", u"MB001=中"}, {"、。", u"、。"}};
+    const Case cases[] = {
+        {"资源主档", u"資源主檔"}, {"保存失败", u"保存失敗"}, {"MB001=中", u"MB001=中"}, {"、。", u"、。"}};
     for (const Case& c : cases) {
         std::string big5 = tables.gbToBig5(c.gb);
         EXPECT_EQ(codePageToUtf16(big5, CP_BIG5), c.traditional) << test::utf8(c.gb);

@@ -25,12 +25,14 @@ std::set<std::string> definedClasses() {
     static const std::regex definition(
         R"((?:CORVANE_DEFINE_CLASS\(\s*\w+\s*,|ClassInfo\s+\w+\()\s*"(T(?:frm|dm|QVForm)\w*)\")");
     std::set<std::string> classes;
-    for (const char* folder : {"host", "data", "forms", "query", "settings", "lang", "controls", "programs", "tests/workcenter"}) {
+    for (const char* folder :
+         {"host", "data", "forms", "query", "settings", "lang", "controls", "programs", "tests/workcenter"}) {
         if (!fs::exists(kSource / folder)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(kSource / folder)) {
             if (entry.path().extension() != ".cpp") continue;
             std::string text = test::readFile(entry.path()).value_or("");
-            for (std::sregex_iterator m(text.begin(), text.end(), definition), end; m != end; ++m) classes.insert((*m)[1]);
+            for (std::sregex_iterator m(text.begin(), text.end(), definition), end; m != end; ++m)
+                classes.insert((*m)[1]);
         }
     }
     return classes;

@@ -16,9 +16,9 @@ namespace {
 // An installation whose MultiLanguage folder holds the files the product ships.
 struct ShippedInstallation {
     explicit ShippedInstallation(const char* uiCodePage) : install({uiCodePage}) {
-        std::filesystem::copy(std::filesystem::path(CORVANE_SOURCE_DIR) / "data" / "MultiLanguage",
-                              install.root() / "MultiLanguage",
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy(
+            std::filesystem::path(CORVANE_SOURCE_DIR) / "data" / "MultiLanguage", install.root() / "MultiLanguage",
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     }
     test::Installation install;
 };
@@ -45,7 +45,8 @@ TEST(LanguageFileTexts, ControlMessagesInTheInterfaceLanguage) {
         SCOPED_TRACE(std::string(c.uiCodePage) + " " + c.package + " " + c.key);
         ShippedInstallation shipped(c.uiCodePage);
         const int codePage = std::string(c.uiCodePage) == "950" ? CP_BIG5 : CP_GBK;
-        EXPECT_EQ(LanguageFileTexts().text(c.package, c.key, "读取 BMP 发生错误"), utf16ToCodePage(c.expected, codePage));
+        EXPECT_EQ(LanguageFileTexts().text(c.package, c.key, "读取 BMP 发生错误"),
+                  utf16ToCodePage(c.expected, codePage));
     }
 }
 

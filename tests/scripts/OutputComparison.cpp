@@ -67,9 +67,9 @@ std::optional<Difference> compareGroup(const ExpectedBlock& group, const std::ve
                                        std::size_t first) {
     const std::size_t n = group.lines.size();
     if (first + n > output.size())
-        return Difference{group.lines.front().lineNumber,
-                          "expected " + std::to_string(n) + " lines in any order, but the output ended after " +
-                              std::to_string(output.size() - first)};
+        return Difference{group.lines.front().lineNumber, "expected " + std::to_string(n) +
+                                                              " lines in any order, but the output ended after " +
+                                                              std::to_string(output.size() - first)};
     int unmatched = unmatchedLineOfGroup(group.lines, output, first);
     if (unmatched < 0) return std::nullopt;
     const ExpectedLine& missing = group.lines[static_cast<std::size_t>(unmatched)];
@@ -100,8 +100,8 @@ bool lineMatches(const std::string& expected, const std::string& printed) {
 std::optional<Difference> firstDifference(const ScriptTestRecord& record, const std::vector<std::string>& output) {
     std::size_t next = 0;
     for (const ExpectedBlock& block : record.expected) {
-        std::optional<Difference> difference = block.anyOrder ? compareGroup(block, output, next)
-                                                              : compareLine(block.lines.front(), output, next);
+        std::optional<Difference> difference =
+            block.anyOrder ? compareGroup(block, output, next) : compareLine(block.lines.front(), output, next);
         if (difference) return difference;
         next += block.lines.size();
     }

@@ -29,9 +29,15 @@ public:
             ++lineNumber_;
             line = withoutTrailingBlanks(line);
             switch (state_) {
-            case State::Between: between(line); break;
-            case State::Commands: command(line); break;
-            case State::Expected: expected(line); break;
+                case State::Between:
+                    between(line);
+                    break;
+                case State::Commands:
+                    command(line);
+                    break;
+                case State::Expected:
+                    expected(line);
+                    break;
             }
         }
         ++lineNumber_;
@@ -85,10 +91,8 @@ private:
             return;
         }
         ExpectedLine expected{line, lineNumber_};
-        if (inGroup_)
-            record.expected.back().lines.push_back(std::move(expected));
-        else
-            record.expected.push_back(ExpectedBlock{false, {std::move(expected)}});
+        if (inGroup_) record.expected.back().lines.push_back(std::move(expected));
+        else record.expected.push_back(ExpectedBlock{false, {std::move(expected)}});
     }
 
     void endRecord() {

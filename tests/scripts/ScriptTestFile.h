@@ -36,7 +36,7 @@ struct ScriptTestRecord {
     std::vector<std::string> hostOptions;  // the words after "run"
     std::string script;                    // the commands, a line each
     std::vector<ExpectedBlock> expected;
-    int endLineNumber = 0;                 // the line after the last expected line
+    int endLineNumber = 0;  // the line after the last expected line
 };
 
 // A mistake in a .test file, with the line it is on.

@@ -57,12 +57,12 @@ TEST(ScriptTestFile, MistakesNameTheirLine) {
         int line;
     };
     const Case cases[] = {
-        {"open TESTP01\n", 1},                               // no run line
-        {"\nrun\nopen TESTP01\n", 2},                        // no ---- line
-        {"run\n----\n[any order]\nEVENT 256\n\n", 3},        // group not closed
-        {"run\n----\nEVENT 256\n[end]\n", 4},                // [end] without a group
-        {"run\n----\n[any order]\n[end]\n", 4},              // empty group
-        {"run\n----\n[any order]\n[any order]\n", 4},        // nested group
+        {"open TESTP01\n", 1},                         // no run line
+        {"\nrun\nopen TESTP01\n", 2},                  // no ---- line
+        {"run\n----\n[any order]\nEVENT 256\n\n", 3},  // group not closed
+        {"run\n----\nEVENT 256\n[end]\n", 4},          // [end] without a group
+        {"run\n----\n[any order]\n[end]\n", 4},        // empty group
+        {"run\n----\n[any order]\n[any order]\n", 4},  // nested group
     };
     for (const Case& c : cases) {
         try {
@@ -94,7 +94,8 @@ TEST(ScriptTestFile, ExpectedLinesMatchExactlyOrWithAnyTextForTheDots) {
         {"AB...BA", "ABBA", true},
         {"MSG ... ... ...", "MSG - - Wait... what?", true},
     };
-    for (const Case& c : cases) EXPECT_EQ(lineMatches(c.expected, c.printed), c.matches) << c.expected << " / " << c.printed;
+    for (const Case& c : cases)
+        EXPECT_EQ(lineMatches(c.expected, c.printed), c.matches) << c.expected << " / " << c.printed;
 }
 
 TEST(ScriptTestFile, FirstDifferenceNamesTheLineOfTheTestFile) {
@@ -115,11 +116,11 @@ TEST(ScriptTestFile, FirstDifferenceNamesTheLineOfTheTestFile) {
     };
     const Case cases[] = {
         {{"EVENT 256", "ROW 1 A", "ROW 2 B", "EVENT 304"}, 0},
-        {{"EVENT 256", "ROW 2 B", "ROW 1 A", "EVENT 304"}, 0},   // the group in another order
-        {{"EVENT 256", "ROW 2 B", "ROW 3 C", "EVENT 304"}, 6},   // nothing left for ROW 1 A
+        {{"EVENT 256", "ROW 2 B", "ROW 1 A", "EVENT 304"}, 0},  // the group in another order
+        {{"EVENT 256", "ROW 2 B", "ROW 3 C", "EVENT 304"}, 6},  // nothing left for ROW 1 A
         {{"EVENT 272", "ROW 1 A", "ROW 2 B", "EVENT 304"}, 4},
-        {{"EVENT 256", "ROW 1 A"}, 6},                           // the output ends inside the group
-        {{"EVENT 256", "ROW 1 A", "ROW 2 B"}, 9},                // ends before the last line
+        {{"EVENT 256", "ROW 1 A"}, 6},                                      // the output ends inside the group
+        {{"EVENT 256", "ROW 1 A", "ROW 2 B"}, 9},                           // ends before the last line
         {{"EVENT 256", "ROW 1 A", "ROW 2 B", "EVENT 304", "EVENT 1"}, 10},  // more than expected
     };
     for (const Case& c : cases) {

@@ -94,11 +94,10 @@ public:
         fs::path work = dir_ / ("record" + std::to_string(index));
         fs::create_directories(work);
         writeFile(work / "record.script", record.script);
-        std::string command = "cd " + shellQuoted(work.string()) + " && exec " + shellQuoted(options_.host) +
-                              " --modules " + shellQuoted((dir_ / "modules").string()) +
-                              " --user DS --company DEMO --company-db DEMO --password-file " +
-                              shellQuoted(passwordFile(signedInUser(record.hostOptions))) + " --server " +
-                              address(server_.port());
+        std::string command =
+            "cd " + shellQuoted(work.string()) + " && exec " + shellQuoted(options_.host) + " --modules " +
+            shellQuoted((dir_ / "modules").string()) + " --user DS --company DEMO --company-db DEMO --password-file " +
+            shellQuoted(passwordFile(signedInUser(record.hostOptions))) + " --server " + address(server_.port());
         bool fromStandardInput = false;
         for (std::size_t i = 0; i < record.hostOptions.size(); ++i) {
             if (record.hostOptions[i] == "--script" && i + 1 < record.hostOptions.size() &&
@@ -172,8 +171,8 @@ std::optional<Difference> exitStatusDifference(const ScriptTestRecord& record, c
 void report(const std::string& file, const ScriptTestRecord& record, const Difference& difference,
             const CommandRun& run) {
     std::cout << file << ":" << difference.lineNumber << ": " << difference.message << "\n"
-              << "The host printed for the record at line " << record.lineNumber << " (exit status "
-              << run.exitCode << "):\n";
+              << "The host printed for the record at line " << record.lineNumber << " (exit status " << run.exitCode
+              << "):\n";
     for (const std::string& line : run.lines) std::cout << "    " << line << "\n";
 }
 

@@ -59,9 +59,7 @@ protected:
     std::unique_ptr<test::ServerProcess> server;
 };
 
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 }  // namespace
 
@@ -177,8 +175,9 @@ TEST_F(ResourceAttack, IdleAndUnsignedConnectionsLockNobodyOut) {
 
 TEST_F(ResourceAttack, ALongStatementIsStoppedAndFreesTheWriteLock) {
     start("StatementSeconds=1\n");
-    const char16_t* endless = u"UPDATE MPSMB SET MB007 = (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
-                              u"SELECT count(*) FROM c) WHERE MB001 = 'R001'";
+    const char16_t* endless =
+        u"UPDATE MPSMB SET MB007 = (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+        u"SELECT count(*) FROM c) WHERE MB001 = 'R001'";
     DispatchRef second = gateway();
     std::thread other;
     std::atomic<bool> otherStored{false};
@@ -188,14 +187,14 @@ TEST_F(ResourceAttack, ALongStatementIsStoppedAndFreesTheWriteLock) {
         other = std::thread([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             try {
-                second->call("GETCOUNTER", {Variant(u"TransactionSQL"),
-                                               Variant::arrayOf({Variant::arrayOf({Variant(u"UPDATE MPSMB SET MB007 = 'other' "
-                                                                                           u"WHERE MB001 = 'R002'")}),
-                                                                 Variant(u"")}),
-                                               demo()});
+                second->call("GETCOUNTER",
+                             {Variant(u"TransactionSQL"),
+                              Variant::arrayOf({Variant::arrayOf({Variant(u"UPDATE MPSMB SET MB007 = 'other' "
+                                                                          u"WHERE MB001 = 'R002'")}),
+                                                Variant(u"")}),
+                              demo()});
                 otherStored = true;
-            } catch (const std::exception&) {
-            }
+            } catch (const std::exception&) {}
         });
         try {
             g->call("GETCOUNTER", {Variant(u"TransactionSQL"),

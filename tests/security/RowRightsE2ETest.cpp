@@ -65,15 +65,15 @@ TEST_F(RowRights, EachChangeNeedsTheUsersRightForIt) {
         {"PLANNER", UpdateKind::Delete, u"R010", rcNotPermitted},  // no delete right
         {"PLANNER", UpdateKind::Modify, u"R011", 0},
         {"PLANNER", UpdateKind::Insert, u"X100", 0},
-        {"VIEWER", UpdateKind::Delete, u"R012", rcNotPermitted},   // no right at all
+        {"VIEWER", UpdateKind::Delete, u"R012", rcNotPermitted},  // no right at all
         {"VIEWER", UpdateKind::Modify, u"R012", rcNotPermitted},
         {"VIEWER", UpdateKind::Insert, u"X101", rcNotPermitted},
         // Rights by creator: own rows only, whatever the client says the creator is.
         {"CLERK", UpdateKind::Modify, u"R050", 0},
-        {"CLERK", UpdateKind::Modify, u"R013", rcNotPermitted},   // DS's, another group
-        {"CLERK", UpdateKind::Modify, u"R051", rcNotPermitted},   // PLANNER's, same group: no group right
+        {"CLERK", UpdateKind::Modify, u"R013", rcNotPermitted},  // DS's, another group
+        {"CLERK", UpdateKind::Modify, u"R051", rcNotPermitted},  // PLANNER's, same group: no group right
         {"CLERK", UpdateKind::Delete, u"R013", rcNotPermitted},
-        {"CLERK", UpdateKind::Insert, u"X102", rcNotPermitted},   // no add right
+        {"CLERK", UpdateKind::Insert, u"X102", rcNotPermitted},  // no add right
         {"DS", UpdateKind::Delete, u"R014", 0},
     };
     for (const Case& c : cases) {
@@ -87,9 +87,10 @@ TEST_F(RowRights, EachChangeNeedsTheUsersRightForIt) {
         if (c.kind == UpdateKind::Modify) d = test::modifyRow(cols, claimed, {{"MB007", Variant(u"changed")}});
         if (c.kind == UpdateKind::Delete) d = test::deleteRow(claimed);
         if (c.kind == UpdateKind::Insert)
-            d = test::insertRow(cols, {{"MB001", Variant(c.key)}, {"MB002", Variant(u"new")}, {"MB003", Variant(u"F01")}});
-        EXPECT_EQ(applyOne(*app, cols, d), c.expected) << c.user << " " << static_cast<int>(c.kind) << " "
-                                                        << utf16ToUtf8(c.key);
+            d = test::insertRow(cols,
+                                {{"MB001", Variant(c.key)}, {"MB002", Variant(u"new")}, {"MB003", Variant(u"F01")}});
+        EXPECT_EQ(applyOne(*app, cols, d), c.expected)
+            << c.user << " " << static_cast<int>(c.kind) << " " << utf16ToUtf8(c.key);
     }
     EXPECT_FALSE(stored("R010", "MB001").empty());
     EXPECT_FALSE(stored("R012", "MB001").empty());
@@ -103,9 +104,9 @@ TEST_F(RowRights, ARefusedRowWithNoErrorsAllowedStoresNothing) {
     DataPacket a = row(*app, u"R020");
     DataPacket b = row(*app, u"R021");
     const auto& cols = a.columns;
-    ApplyResult r = test::apply(*app, Delta{cols, {test::modifyRow(cols, a.rows[0], {{"MB007", Variant(u"kept?")}}),
-                                                   test::deleteRow(b.rows[0])}},
-                                0);
+    ApplyResult r = test::apply(
+        *app,
+        Delta{cols, {test::modifyRow(cols, a.rows[0], {{"MB007", Variant(u"kept?")}}), test::deleteRow(b.rows[0])}}, 0);
     ASSERT_EQ(r.errors.size(), 1u);
     EXPECT_EQ(r.errors[0].errorCode, rcNotPermitted);
     EXPECT_NE(utf16ToUtf8(r.errors[0].message).find("删除"), std::string::npos);  // says which right is missing
@@ -118,10 +119,14 @@ TEST_F(RowRights, TheServerWritesTheStampsAndTheCounter) {
     DataPacket p = row(*app, u"R001");
     const auto& cols = p.columns;
     // A new row with every stamp forged.
-    DeltaRow insert = test::insertRow(cols, {{"MB001", Variant(u"X200")}, {"MB003", Variant(u"F01")},
-                                             {"COMPANY", Variant(u"TEST")}, {"CREATOR", Variant(u"DS")},
-                                             {"USR_GROUP", Variant(u"ADMIN")}, {"CREATE_DATE", Variant(u"19000101 00:00:00")},
-                                             {"MODIFIER", Variant(u"DS")}, {"MODI_DATE", Variant(u"19000101 00:00:00")},
+    DeltaRow insert = test::insertRow(cols, {{"MB001", Variant(u"X200")},
+                                             {"MB003", Variant(u"F01")},
+                                             {"COMPANY", Variant(u"TEST")},
+                                             {"CREATOR", Variant(u"DS")},
+                                             {"USR_GROUP", Variant(u"ADMIN")},
+                                             {"CREATE_DATE", Variant(u"19000101 00:00:00")},
+                                             {"MODIFIER", Variant(u"DS")},
+                                             {"MODI_DATE", Variant(u"19000101 00:00:00")},
                                              {"FLAG", Variant(500.0)}});
     ASSERT_EQ(applyOne(*app, cols, insert), 0);
     std::vector<Variant> s = stored("X200", "COMPANY, CREATOR, USR_GROUP, CREATE_DATE, MODIFIER, MODI_DATE, FLAG");
@@ -136,8 +141,10 @@ TEST_F(RowRights, TheServerWritesTheStampsAndTheCounter) {
     // A change that forges the creator, the modifier and the counter.
     DataPacket fresh = row(*app, u"X200");
     DeltaRow change = test::modifyRow(cols, fresh.rows[0],
-                                      {{"MB007", Variant(u"changed")}, {"CREATOR", Variant(u"DS")},
-                                       {"MODIFIER", Variant(u"DS")}, {"FLAG", Variant(777.0)}},
+                                      {{"MB007", Variant(u"changed")},
+                                       {"CREATOR", Variant(u"DS")},
+                                       {"MODIFIER", Variant(u"DS")},
+                                       {"FLAG", Variant(777.0)}},
                                       false);
     ASSERT_EQ(applyOne(*app, cols, change), 0);
     s = stored("X200", "CREATOR, MODIFIER, MODI_DATE, FLAG, MB007");

@@ -87,9 +87,10 @@ TEST_F(SessionAttack, LoginsNeedTheRightPasswordOfAnEnabledUserOfAKnownCompany) 
         bool accepted;
     };
     const Case cases[] = {
-        {"DS", "DS-demo", "DEMO", true},       {"DS", "ds-demo", "DEMO", false}, {"DS", "", "DEMO", false},
-        {"DS", "DS-demo", "ACME", false},      {"NOBODY", "x", "DEMO", false},   {"LEFT", "LEFT-demo", "DEMO", false},
-        {"CLERK", "DS-demo", "DEMO", false},   {"CLERK", "CLERK-demo", "DEMO", true},
+        {"DS", "DS-demo", "DEMO", true},     {"DS", "ds-demo", "DEMO", false},
+        {"DS", "", "DEMO", false},           {"DS", "DS-demo", "ACME", false},
+        {"NOBODY", "x", "DEMO", false},      {"LEFT", "LEFT-demo", "DEMO", false},
+        {"CLERK", "DS-demo", "DEMO", false}, {"CLERK", "CLERK-demo", "DEMO", true},
     };
     for (const Case& c : cases) {
         auto connection = RemoteConnection::open(server->anonymousEndpoint());
@@ -136,8 +137,9 @@ TEST_F(SessionAttack, SettingsPhrasesAndCompanyDataOfOthersStayTheirs) {
     auto counter = [&](const char16_t* service, Variant params, Variant company = demo()) {
         return gateway->call("GETCOUNTER", {Variant(service), std::move(params), std::move(company)});
     };
-    EXPECT_THROW(counter(u"GetUserDefine", Variant::arrayOf({text(u"DEMO"), text(u"DS"), text(u"RESI01"), text(u"Sec")})),
-                 EOleError);
+    EXPECT_THROW(
+        counter(u"GetUserDefine", Variant::arrayOf({text(u"DEMO"), text(u"DS"), text(u"RESI01"), text(u"Sec")})),
+        EOleError);
     EXPECT_NE(counter(u"SetUserDefine",
                       Variant::arrayOf({text(u"DEMO"), text(u"DS"), text(u"RESI01"), text(u"Sec/Key"), text(u"x")})),
               Variant(u""));

@@ -134,8 +134,9 @@ TEST(SqlInjectionRoles, ClientRolesHoldNoRightOnTheServersTablesOrFunctions) {
     test::TempDir dir;
     auto db = test::openTestDatabase((dir / "roles.db").string());
     for (const char* role : {"corvane_reader", "corvane_writer"}) {
-        for (const char* sql : {"SELECT COUNT(*) FROM CV_USERS", "SELECT pg_sleep(0)", "UPDATE CV_RIGHTS SET EX_POWER = ''",
-                                "SELECT set_config('role', 'corvane', false)", "SELECT pg_read_file('/etc/passwd')"}) {
+        for (const char* sql :
+             {"SELECT COUNT(*) FROM CV_USERS", "SELECT pg_sleep(0)", "UPDATE CV_RIGHTS SET EX_POWER = ''",
+              "SELECT set_config('role', 'corvane', false)", "SELECT pg_read_file('/etc/passwd')"}) {
             WriteTransaction tx(*db);
             db->executeScript(std::string("SET LOCAL ROLE ") + role);
             EXPECT_THROW(queryAll(*db, sql), ESqlError) << role << ": " << sql;
@@ -215,8 +216,7 @@ TEST_F(SqlInjection, ConditionsOfEveryProviderReadOnlyTheirRows) {
                 if (std::u16string(provider) == u"pvdConSave") {
                     for (const RowValues& row : p.rows) EXPECT_EQ(row[1], Variant(u"CLERK")) << utf16ToUtf8(what);
                 }
-            } catch (const Exception&) {
-            }
+            } catch (const Exception&) {}
         }
     }
     // The scheme provider shows the user's own schemes, whatever is asked.
@@ -231,16 +231,15 @@ TEST_F(SqlInjection, TheRowLimitHoldsWhateverTheCondition) {
     for (const char16_t* condition : kConditions) {
         try {
             EXPECT_LE(test::open(*app, u"pvdMain", condition, u"", -1).rows.size(), 5u) << utf16ToUtf8(condition);
-        } catch (const Exception&) {
-        }
+        } catch (const Exception&) {}
     }
     EXPECT_EQ(test::open(*app, u"pvdMain", u"", u"", -1).rows.size(), 5u);
 }
 
 TEST_F(SqlInjection, SortOrdersAreColumnNamesOnly) {
-    for (const char16_t* order : {u"MB001; DELETE FROM MPSMB", u"(SELECT PASSWORD_HASH FROM CV_USERS)", u"MB001 -- x",
-                                  u"`MB001`", u"\"MB001\"", u"[MB001]", u"MB001 DESC, (1)", u"abs(MB004)",
-                                  u"MB001 COLLATE NOCASE"})
+    for (const char16_t* order :
+         {u"MB001; DELETE FROM MPSMB", u"(SELECT PASSWORD_HASH FROM CV_USERS)", u"MB001 -- x", u"`MB001`", u"\"MB001\"",
+          u"[MB001]", u"MB001 DESC, (1)", u"abs(MB004)", u"MB001 COLLATE NOCASE"})
         EXPECT_THROW(test::open(*app, u"pvdMain", u"", order), Exception) << utf16ToUtf8(order);
     EXPECT_EQ(fingerprint(), before);
 }
@@ -255,59 +254,66 @@ TEST_F(SqlInjection, TheBaseDataConditionReadsOnlyTheProgramsTables) {
                 for (const Variant& key : answer[1].array().elements())
                     EXPECT_EQ(key.toWide().substr(0, 1), u"R") << utf16ToUtf8(condition);
             }
-        } catch (const Exception&) {
-        }
+        } catch (const Exception&) {}
     }
     EXPECT_EQ(fingerprint(), before);
 }
 
 TEST_F(SqlInjection, SimpleSqlReadsNoServerTableAndCallsNoForbiddenFunction) {
     for (const char16_t* sql : kReads)
-        EXPECT_THROW(gateway->call("GETCOUNTER", {Variant(u"SimpleSql"), Variant::arrayOf({Variant(sql), Variant(u"")}),
-                                                  demo()}),
+        EXPECT_THROW(gateway->call("GETCOUNTER",
+                                   {Variant(u"SimpleSql"), Variant::arrayOf({Variant(sql), Variant(u"")}), demo()}),
                      Exception)
             << utf16ToUtf8(sql);
     for (const char16_t* condition : kConditions) {
         std::u16string sql = std::u16string(u"SELECT MB001, MB007 FROM MPSMB WHERE ") + condition;
         try {
-            Variant rows = gateway->call("GETCOUNTER", {Variant(u"SimpleSql"), Variant::arrayOf({Variant(sql), Variant(u"")}),
-                                                        demo()});
+            Variant rows = gateway->call(
+                "GETCOUNTER", {Variant(u"SimpleSql"), Variant::arrayOf({Variant(sql), Variant(u"")}), demo()});
             if (rows.isArray()) {
                 for (const Variant& row : rows.array().elements())
                     for (const Variant& v : row.array().elements())
-                        EXPECT_EQ(utf16ToUtf8(v.isNullOrEmpty() ? u"" : v.toWide()).find("$argon2id$"), std::string::npos);
+                        EXPECT_EQ(utf16ToUtf8(v.isNullOrEmpty() ? u"" : v.toWide()).find("$argon2id$"),
+                                  std::string::npos);
             }
-        } catch (const Exception&) {
-        }
+        } catch (const Exception&) {}
     }
     // Common tables of the statement's own are fine.
     Variant counted = gateway->call(
-        "GETCOUNTER", {Variant(u"SimpleSql"),
-                       Variant::arrayOf({Variant(u"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 3), "
-                                                 u"r AS (SELECT MB001 FROM MPSMB) SELECT count(*) AS C FROM n, r"),
-                                         Variant(u"C")}),
-                       demo()});
+        "GETCOUNTER",
+        {Variant(u"SimpleSql"),
+         Variant::arrayOf({Variant(u"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 3), "
+                                   u"r AS (SELECT MB001 FROM MPSMB) SELECT count(*) AS C FROM n, r"),
+                           Variant(u"C")}),
+         demo()});
     EXPECT_EQ(counted[0][0], Variant(900LL));
     EXPECT_EQ(fingerprint(), before);
 }
 
 TEST_F(SqlInjection, TransactionSqlChangesNothingItMayNot) {
     for (const char16_t* sql : kWrites)
-        EXPECT_THROW(gateway->call("GETCOUNTER", {Variant(u"TransactionSQL"),
-                                                  Variant::arrayOf({Variant::arrayOf({Variant(sql)}), Variant(u"")}), demo()}),
-                     Exception)
+        EXPECT_THROW(
+            gateway->call("GETCOUNTER", {Variant(u"TransactionSQL"),
+                                         Variant::arrayOf({Variant::arrayOf({Variant(sql)}), Variant(u"")}), demo()}),
+            Exception)
             << utf16ToUtf8(sql);
     EXPECT_EQ(fingerprint(), before);
 }
 
 TEST_F(SqlInjection, SerialNumbersComeOnlyFromTheProgramsTables) {
     for (const char16_t* table : {u"CV_USERS", u"sqlite_master", u"MPSMB\" WHERE 1=1 --", u"ADMMB"}) {
-        std::vector<Variant> args{Variant(table), Variant(u"USERID"), Variant::arrayOf({Variant(u"")}), Variant(u""),
-                                  Variant(u"RESI01"), Variant(u"DEMO"), Variant()};
+        std::vector<Variant> args{Variant(table), Variant(u"USERID"), Variant::arrayOf({Variant(u"")}),
+                                  Variant(u""),   Variant(u"RESI01"), Variant(u"DEMO"),
+                                  Variant()};
         EXPECT_THROW(gateway->invoke("QueryMaxSeq", args), Exception) << utf16ToUtf8(table);
     }
-    std::vector<Variant> args{Variant(u"MPSMB"), Variant(u"MB001\" FROM CV_USERS --"), Variant::arrayOf({Variant(u"")}),
-                              Variant(u""), Variant(u"RESI01"), Variant(u"DEMO"), Variant()};
+    std::vector<Variant> args{Variant(u"MPSMB"),
+                              Variant(u"MB001\" FROM CV_USERS --"),
+                              Variant::arrayOf({Variant(u"")}),
+                              Variant(u""),
+                              Variant(u"RESI01"),
+                              Variant(u"DEMO"),
+                              Variant()};
     EXPECT_THROW(gateway->invoke("QueryMaxSeq", args), Exception);
     EXPECT_EQ(fingerprint(), before);
 }

@@ -44,16 +44,19 @@ CertificateFiles makeSelfSignedCertificate(const std::filesystem::path& folder, 
     X509V3_CTX ctx;
     X509V3_set_ctx_nodb(&ctx);
     X509V3_set_ctx(&ctx, cert.get(), cert.get(), nullptr, nullptr, 0);
-    for (auto [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"}, {NID_basic_constraints, "critical,CA:TRUE"}}) {
-        std::unique_ptr<X509_EXTENSION, Deleter<X509_EXTENSION_free>> ext(X509V3_EXT_conf_nid(nullptr, &ctx, nid, value));
-        if (!ext || X509_add_ext(cert.get(), ext.get(), -1) != 1) throw std::runtime_error("cannot extend the test certificate");
+    for (auto [nid, value] :
+         {std::pair{NID_subject_alt_name, "IP:127.0.0.1"}, {NID_basic_constraints, "critical,CA:TRUE"}}) {
+        std::unique_ptr<X509_EXTENSION, Deleter<X509_EXTENSION_free>> ext(
+            X509V3_EXT_conf_nid(nullptr, &ctx, nid, value));
+        if (!ext || X509_add_ext(cert.get(), ext.get(), -1) != 1)
+            throw std::runtime_error("cannot extend the test certificate");
     }
-    if (X509_sign(cert.get(), key.get(), EVP_sha256()) == 0) throw std::runtime_error("cannot sign the test certificate");
+    if (X509_sign(cert.get(), key.get(), EVP_sha256()) == 0)
+        throw std::runtime_error("cannot sign the test certificate");
     CertificateFiles files{folder / (std::string(commonName) + ".crt"), folder / (std::string(commonName) + ".key")};
     writePem(files.certificate, [&](FILE* f) { return PEM_write_X509(f, cert.get()); });
-    writePem(files.privateKey, [&](FILE* f) {
-        return PEM_write_PrivateKey(f, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
-    });
+    writePem(files.privateKey,
+             [&](FILE* f) { return PEM_write_PrivateKey(f, key.get(), nullptr, nullptr, 0, nullptr, nullptr); });
     return files;
 }
 

@@ -18,8 +18,8 @@ namespace {
 
 std::string profileWith(const test::TempDir& dir, const test::CertificateFiles& files, bool tls) {
     std::string path = (dir / "TessaroS.ini").string();
-    test::writeFile(path, "[AppServer]\nCertificate=" + files.certificate.string() + "\nPrivateKey=" +
-                              files.privateKey.string() + (tls ? "\nTLS=Y\n" : "\n"));
+    test::writeFile(path, "[AppServer]\nCertificate=" + files.certificate.string() +
+                              "\nPrivateKey=" + files.privateKey.string() + (tls ? "\nTLS=Y\n" : "\n"));
     return path;
 }
 

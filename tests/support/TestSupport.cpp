@@ -15,25 +15,38 @@ namespace corvane {
 void PrintTo(const Variant& value, std::ostream* out) {
     const Variant& v = value.deref();
     switch (v.type()) {
-    case VarType::Empty: *out << "Empty"; return;
-    case VarType::Null: *out << "Null"; return;
-    case VarType::String: *out << "String(\"" << gbkToUtf8(v.asString()) << "\")"; return;
-    case VarType::WideString: *out << "WideString(\"" << utf16ToUtf8(v.asWide()) << "\")"; return;
-    case VarType::Dispatch: *out << "Dispatch"; return;
-    case VarType::Array: {
-        *out << "Array[";
-        for (int d = 1; d <= v.dimCount(); ++d) *out << (d > 1 ? "," : "") << v.lowBound(d) << ".." << v.highBound(d);
-        *out << "]{";
-        bool first = true;
-        for (const Variant& e : v.array().elements()) {
-            *out << (first ? "" : ", ");
-            PrintTo(e, out);
-            first = false;
+        case VarType::Empty:
+            *out << "Empty";
+            return;
+        case VarType::Null:
+            *out << "Null";
+            return;
+        case VarType::String:
+            *out << "String(\"" << gbkToUtf8(v.asString()) << "\")";
+            return;
+        case VarType::WideString:
+            *out << "WideString(\"" << utf16ToUtf8(v.asWide()) << "\")";
+            return;
+        case VarType::Dispatch:
+            *out << "Dispatch";
+            return;
+        case VarType::Array: {
+            *out << "Array[";
+            for (int d = 1; d <= v.dimCount(); ++d)
+                *out << (d > 1 ? "," : "") << v.lowBound(d) << ".." << v.highBound(d);
+            *out << "]{";
+            bool first = true;
+            for (const Variant& e : v.array().elements()) {
+                *out << (first ? "" : ", ");
+                PrintTo(e, out);
+                first = false;
+            }
+            *out << "}";
+            return;
         }
-        *out << "}";
-        return;
-    }
-    default: *out << varTypeName(v.type()) << "(" << gbkToUtf8(v.toString()) << ")"; return;
+        default:
+            *out << varTypeName(v.type()) << "(" << gbkToUtf8(v.toString()) << ")";
+            return;
     }
 }
 
@@ -41,9 +54,7 @@ void PrintTo(const Variant& value, std::ostream* out) {
 
 namespace corvane::test {
 
-std::string utf8(std::string_view gbk) {
-    return gbkToUtf8(gbk);
-}
+std::string utf8(std::string_view gbk) { return gbkToUtf8(gbk); }
 
 TempDir::TempDir() {
     std::random_device random;
@@ -60,17 +71,13 @@ TempDir::~TempDir() {
 
 ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
     if (const char* old = std::getenv(name_.c_str())) previous_ = old;
-    if (value)
-        ::setenv(name_.c_str(), value->c_str(), 1);
-    else
-        ::unsetenv(name_.c_str());
+    if (value) ::setenv(name_.c_str(), value->c_str(), 1);
+    else ::unsetenv(name_.c_str());
 }
 
 ScopedEnv::~ScopedEnv() {
-    if (previous_)
-        ::setenv(name_.c_str(), previous_->c_str(), 1);
-    else
-        ::unsetenv(name_.c_str());
+    if (previous_) ::setenv(name_.c_str(), previous_->c_str(), 1);
+    else ::unsetenv(name_.c_str());
 }
 
 namespace {

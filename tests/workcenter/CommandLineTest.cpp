@@ -9,10 +9,10 @@ namespace {
 
 TEST(CommandLineTest, ReadsEveryOption) {
     std::string error;
-    auto settings = parseCommandLine({"--user", "U1", "--company", "C1", "--company-db", "DB1", "--modules", "/m",
-                                      "--language", "CHT", "--data", "/d",
-                                      "--dependency-version", "7999", "--script", "-", "RESI01"},
-                                     error);
+    auto settings =
+        parseCommandLine({"--user", "U1", "--company", "C1", "--company-db", "DB1", "--modules", "/m", "--language",
+                          "CHT", "--data", "/d", "--dependency-version", "7999", "--script", "-", "RESI01"},
+                         error);
     ASSERT_TRUE(settings) << error;
     EXPECT_EQ(settings->userId, "U1");
     EXPECT_EQ(settings->companyId, "C1");
@@ -46,8 +46,8 @@ TEST(CommandLineTest, ThePasswordNeverComesFromTheCommandLine) {
     }
     test::TempDir dir;
     test::writeFile(dir / "secret", "DS-demo\r\nsecond line\n");
-    auto settings = parseCommandLine({"--password-file", (dir / "secret").string(), "--server-ca", "/ca.pem", "--server-tls"},
-                                     error);
+    auto settings = parseCommandLine(
+        {"--password-file", (dir / "secret").string(), "--server-ca", "/ca.pem", "--server-tls"}, error);
     ASSERT_TRUE(settings) << error;
     EXPECT_EQ(settings->serverCaFile, "/ca.pem");
     EXPECT_TRUE(settings->serverTls);

@@ -13,8 +13,8 @@
 
 namespace {
 
-using ::testing::ElementsAre;
 using corvane::test::shellQuoted;
+using ::testing::ElementsAre;
 
 // An installation: the build's language files and a client profile.
 class Installation {

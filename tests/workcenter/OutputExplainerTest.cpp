@@ -22,8 +22,8 @@ TEST(OutputExplainerTest, EventAndStateLinesSayWhatTheyMean) {
 }
 
 TEST(OutputExplainerTest, OtherLinesAndUnknownCodesStayAsTheyAre) {
-    for (const char* line : {"EVENT 999", "STATE 7 btnOK", "FIELD MB001=R001", "MSG E 000002 x", "ROW 1 EVENT=2",
-                             "EVENTS 256", ""})
+    for (const char* line :
+         {"EVENT 999", "STATE 7 btnOK", "FIELD MB001=R001", "MSG E 000002 x", "ROW 1 EVENT=2", "EVENTS 256", ""})
         EXPECT_EQ(explainedLine(line), line);
 }
 

@@ -17,11 +17,11 @@ struct Column {
     int size;
 };
 const Column kColumns[] = {
-    {"MB001", FieldType::String, 10},      {"MB002", FieldType::String, 20},     {"MB003", FieldType::String, 6},
-    {"MB004", FieldType::Float, 0},        {"MB005", FieldType::Float, 0},       {"MB006", FieldType::String, 4},
-    {"MB007", FieldType::String, 255},     {"COMPANY", FieldType::String, 10},   {"CREATOR", FieldType::String, 10},
-    {"USR_GROUP", FieldType::String, 10},  {"CREATE_DATE", FieldType::String, 17}, {"MODIFIER", FieldType::String, 10},
-    {"MODI_DATE", FieldType::String, 17},  {"FLAG", FieldType::Float, 0},
+    {"MB001", FieldType::String, 10},     {"MB002", FieldType::String, 20},       {"MB003", FieldType::String, 6},
+    {"MB004", FieldType::Float, 0},       {"MB005", FieldType::Float, 0},         {"MB006", FieldType::String, 4},
+    {"MB007", FieldType::String, 255},    {"COMPANY", FieldType::String, 10},     {"CREATOR", FieldType::String, 10},
+    {"USR_GROUP", FieldType::String, 10}, {"CREATE_DATE", FieldType::String, 17}, {"MODIFIER", FieldType::String, 10},
+    {"MODI_DATE", FieldType::String, 17}, {"FLAG", FieldType::Float, 0},
 };
 
 [[noreturn]] void refuse(data::TdmRadical& module, const char* code, const std::vector<Variant>& args = {}) {
@@ -50,8 +50,12 @@ void addResourceFields(ClientDataSet& cds) {
 }
 
 void attachResourceChecks(data::TdmRadical& module, ClientDataSet& cds) {
-    for (auto [name, label] : {std::pair{"MB001", "资源编号"}, {"MB002", "资源名称"}, {"MB003", "工厂"},
-                               {"MB003C", "工厂名称"}, {"MB004", "每日最大产能"}, {"MB005", "每日正常产能"},
+    for (auto [name, label] : {std::pair{"MB001", "资源编号"},
+                               {"MB002", "资源名称"},
+                               {"MB003", "工厂"},
+                               {"MB003C", "工厂名称"},
+                               {"MB004", "每日最大产能"},
+                               {"MB005", "每日正常产能"},
                                {"MB007", "备注"}})
         cds.fieldByName(name).setDisplayLabel(label);
     cds.fieldByName("MB001").OnValidate = [&module](Field& field) {

@@ -27,7 +27,9 @@ public:
 };
 
 CORVANE_DEFINE_CLASS(EditingForm, "TEditingForm", Form,
-    p.integer("EditMode", [](const EditingForm& f) { return f.editMode; }, [](EditingForm& f, int v) { f.editMode = v; }))
+                     p.integer(
+                         "EditMode", [](const EditingForm& f) { return f.editMode; },
+                         [](EditingForm& f, int v) { f.editMode = v; }))
 
 namespace {
 
@@ -147,8 +149,9 @@ TEST_F(ScriptWindowTest, DumpStateNamesTheEditModeAndTheToolButtonsAPersonCanPre
 
 TEST_F(ScriptWindowTest, DumpFieldsShowsEveryBoundFieldOnceAndDumpGridEveryRow) {
     EXPECT_THAT(run("dump", "fields"), ElementsAre("FIELD MB001=R01", "FIELD MB002=车床", "FIELD MB004=8"));
-    EXPECT_THAT(run("dump", "grid"), ElementsAre("ROW 1 MB001=R01 MB002=车床 MB004=8", "ROW 2 MB001=R02 MB002=铣床 MB004=6",
-                                                 "ROW 3 MB001=R03 MB002=钻床 MB004=4"));
+    EXPECT_THAT(run("dump", "grid"),
+                ElementsAre("ROW 1 MB001=R01 MB002=车床 MB004=8", "ROW 2 MB001=R02 MB002=铣床 MB004=6",
+                            "ROW 3 MB001=R03 MB002=钻床 MB004=4"));
     EXPECT_EQ(run("dump", "grid grdBrowse").size(), 3u);
     cds.close();
     EXPECT_TRUE(run("dump", "grid").empty());
@@ -235,9 +238,10 @@ TEST_F(ScriptWindowTest, CommandsTheWindowCannotTakeSaySo) {
         {"focus", "", "name the component"},
         {"dump", "grid edMB001", "edMB001 is not a grid"},
         {"dump", "rows", "dump needs state, fields or grid [NAME]"},
-        {"key", "Hyper+X", "key needs a key name: F1..F12, Enter, Esc, Tab, Up, Down, Left, Right, PgUp, PgDn, "
-                           "Home, End, Insert, Delete, Backspace, Space or one character, after Shift+, Ctrl+ or "
-                           "Alt+ as needed"},
+        {"key", "Hyper+X",
+         "key needs a key name: F1..F12, Enter, Esc, Tab, Up, Down, Left, Right, PgUp, PgDn, "
+         "Home, End, Insert, Delete, Backspace, Space or one character, after Shift+, Ctrl+ or "
+         "Alt+ as needed"},
     };
     for (const Case& c : cases) EXPECT_EQ(errorOf(c.command, c.arguments), c.error) << c.command << " " << c.arguments;
 

@@ -45,9 +45,9 @@ TEST(WorkCenterScriptTest, ScreenshotSavesTheWindowAsPngWherePathsAreRelativeToT
 }
 
 TEST(WorkCenterScriptTest, WithoutADisplayTheHostSaysHowToRunIt) {
-    corvane::test::CommandRun run = corvane::test::runCommand(
-        "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + shellQuoted(WORKCENTER_PATH) + " --modules " +
-        shellQuoted(MODULE_FOLDER) + " --no-server TESTP01 2>&1");
+    corvane::test::CommandRun run = corvane::test::runCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                                                              shellQuoted(WORKCENTER_PATH) + " --modules " +
+                                                              shellQuoted(MODULE_FOLDER) + " --no-server TESTP01 2>&1");
     EXPECT_EQ(run.exitCode, 2);
     std::string said;
     for (const std::string& line : run.lines) said += line + "\n";

@@ -12,9 +12,9 @@
 namespace corvane::host {
 
 struct ChoiceRequest {
-    std::string kind;                             // "lookup", "phrase" or "character"
-    std::u16string title;                         // e.g. the lookup's table and kind
-    std::vector<std::u16string> captions;         // column captions
+    std::string kind;                               // "lookup", "phrase" or "character"
+    std::u16string title;                           // e.g. the lookup's table and kind
+    std::vector<std::u16string> captions;           // column captions
     std::vector<std::vector<std::u16string>> rows;  // the shown texts
 };
 

@@ -35,7 +35,8 @@ DispatchRef makeValidator(DispatchRef serverGateway) {
         [baseLimited](const Variant& v) { *baseLimited = v.deref(); });
     for (const char* member : {"CheckValue", "QueryData"}) {
         validator->addMethod(member, [serverGateway, member](Args args) {
-            if (args.size() < 5) throw EOleError(std::string(member) + " expects table, code, database, parameters, result");
+            if (args.size() < 5)
+                throw EOleError(std::string(member) + " expects table, code, database, parameters, result");
             return forward(serverGateway, member, args.first(5));
         });
     }
@@ -53,7 +54,8 @@ DispatchRef makeLookupWindow(DispatchRef lookupServer, std::shared_ptr<Chooser> 
         const Variant& a = com::arg(args, 0);
         if (!a.isArray() || a.length() < 5) throw EOleError("F2GetData expects the 19-element lookup array");
         int low = a.lowBound();
-        Variant table = a[low].deref(), kind = a[low + 1].deref(), params = a[low + 2].deref(), typed = a[low + 4].deref();
+        Variant table = a[low].deref(), kind = a[low + 1].deref(), params = a[low + 2].deref(),
+                typed = a[low + 4].deref();
         Variant answer = lookupServer->call("F2Query", {table, kind, typed, params});
         ChoiceRequest request;
         request.kind = "lookup";
@@ -123,7 +125,8 @@ HostServiceObjects connectHostServices(const ServerEndpoint& endpoint, std::shar
     DispatchRef serverGateway = createRemoteObject(connection, "CorvaneGateway.Class1");
     if (!programId.empty()) serverGateway->call("UseProgram", {Variant(programId)});
     DispatchRef lookupServer = createRemoteObject(connection, "F2WindowS.Class1");
-    return {makeValidator(serverGateway), makeLookupWindow(lookupServer, std::move(chooser)), makeGateway(serverGateway)};
+    return {makeValidator(serverGateway), makeLookupWindow(lookupServer, std::move(chooser)),
+            makeGateway(serverGateway)};
 }
 
 }  // namespace corvane::host

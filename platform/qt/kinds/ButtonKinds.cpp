@@ -53,7 +53,8 @@ protected:
         QIcon icon;
         if (!pixmap.isNull()) {
             icon.addPixmap(pixmap, QIcon::Normal);
-            if (model.numGlyphs() >= 2) icon.addPixmap(glyphPixmapOf(model.glyph(), model.numGlyphs(), 1), QIcon::Disabled);
+            if (model.numGlyphs() >= 2)
+                icon.addPixmap(glyphPixmapOf(model.glyph(), model.numGlyphs(), 1), QIcon::Disabled);
             tool.setIconSize(pixmap.size());
         }
         tool.setIcon(icon);

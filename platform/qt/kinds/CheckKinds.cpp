@@ -37,9 +37,9 @@ protected:
         box.setText(toQt(control.caption()));
         box.setLayoutDirection(directionOf(model.alignment()));
         box.setTristate(model.allowGrayed() || model.state() == ui::CheckState::cbGrayed);
-        box.setCheckState(model.state() == ui::CheckState::cbChecked   ? Qt::Checked
+        box.setCheckState(model.state() == ui::CheckState::cbChecked  ? Qt::Checked
                           : model.state() == ui::CheckState::cbGrayed ? Qt::PartiallyChecked
-                                                                        : Qt::Unchecked);
+                                                                      : Qt::Unchecked);
     }
 };
 

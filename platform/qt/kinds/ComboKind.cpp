@@ -19,8 +19,9 @@ public:
     QWidget* create(ui::Control& control, QWidget* parent, RenderContext& context) const override {
         auto* combo = new QComboBox(parent);
         auto* model = &static_cast<ui::ComboBox&>(control);
-        QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), context.receiver(),
-                         [&context, model](int index) { takeInput(context, *model, [model, index] { model->pick(index); }); });
+        QObject::connect(
+            combo, QOverload<int>::of(&QComboBox::activated), context.receiver(),
+            [&context, model](int index) { takeInput(context, *model, [model, index] { model->pick(index); }); });
         return combo;
     }
 

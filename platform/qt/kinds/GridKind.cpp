@@ -32,9 +32,10 @@ public:
         QObject::connect(view, &QTableView::doubleClicked, receiver, [&context, grid](const QModelIndex&) {
             if (!context.syncing()) context.guarded([&] { grid->dblClick(); });
         });
-        QObject::connect(view->horizontalHeader(), &QHeaderView::sectionClicked, receiver, [&context, grid](int column) {
-            if (!context.syncing()) context.guarded([&] { grid->titleClick(column); });
-        });
+        QObject::connect(view->horizontalHeader(), &QHeaderView::sectionClicked, receiver,
+                         [&context, grid](int column) {
+                             if (!context.syncing()) context.guarded([&] { grid->titleClick(column); });
+                         });
         return view;
     }
     // New columns or rows: the table model reads the grid again.

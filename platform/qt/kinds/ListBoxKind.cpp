@@ -25,7 +25,9 @@
 namespace corvane::qt::kinds {
 namespace {
 
-QRect rectOf(const ui::Rect& r, const QPoint& origin) { return QRect(origin.x() + r.left, origin.y() + r.top, r.width, r.height); }
+QRect rectOf(const ui::Rect& r, const QPoint& origin) {
+    return QRect(origin.x() + r.left, origin.y() + r.top, r.width, r.height);
+}
 
 // The marks of the symbol font the check lists use, drawn in box.
 void drawMark(QPainter& painter, int mark, const QString& font, const QRect& box, const QColor& colour) {
@@ -34,39 +36,39 @@ void drawMark(QPainter& painter, int mark, const QString& font, const QRect& box
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(colour, std::max(1.0, box.height() / 12.0)));
     switch (mark) {
-    case 0xA8:  // an empty box
-        painter.drawRect(r);
-        break;
-    case 0xFE: {  // a box with a check mark
-        painter.drawRect(r);
-        QPainterPath check;
-        check.moveTo(r.left() + r.width() * 0.2, r.top() + r.height() * 0.5);
-        check.lineTo(r.left() + r.width() * 0.42, r.top() + r.height() * 0.75);
-        check.lineTo(r.left() + r.width() * 0.82, r.top() + r.height() * 0.22);
-        painter.setPen(QPen(colour, std::max(1.5, box.height() / 7.0)));
-        painter.drawPath(check);
-        break;
-    }
-    case 0xE9:    // an outlined arrow up
-    case 0xEA: {  // and down
-        const bool up = mark == 0xE9;
-        const qreal x0 = r.left(), x1 = r.right(), xm = r.center().x(), w = r.width();
-        const qreal tip = up ? r.top() : r.bottom(), base = up ? r.bottom() : r.top();
-        const qreal shoulder = up ? r.top() + r.height() * 0.5 : r.bottom() - r.height() * 0.5;
-        QPolygonF arrow;
-        arrow << QPointF(xm, tip) << QPointF(x1, shoulder) << QPointF(xm + w * 0.2, shoulder)
-              << QPointF(xm + w * 0.2, base) << QPointF(xm - w * 0.2, base) << QPointF(xm - w * 0.2, shoulder)
-              << QPointF(x0, shoulder);
-        painter.drawPolygon(arrow);
-        break;
-    }
-    default: {  // any other character of the font as it is
-        QFont symbols(font);
-        symbols.setPixelSize(box.height());
-        painter.setFont(symbols);
-        painter.drawText(box, Qt::AlignCenter, QString(QChar(mark)));
-        break;
-    }
+        case 0xA8:  // an empty box
+            painter.drawRect(r);
+            break;
+        case 0xFE: {  // a box with a check mark
+            painter.drawRect(r);
+            QPainterPath check;
+            check.moveTo(r.left() + r.width() * 0.2, r.top() + r.height() * 0.5);
+            check.lineTo(r.left() + r.width() * 0.42, r.top() + r.height() * 0.75);
+            check.lineTo(r.left() + r.width() * 0.82, r.top() + r.height() * 0.22);
+            painter.setPen(QPen(colour, std::max(1.5, box.height() / 7.0)));
+            painter.drawPath(check);
+            break;
+        }
+        case 0xE9:    // an outlined arrow up
+        case 0xEA: {  // and down
+            const bool up = mark == 0xE9;
+            const qreal x0 = r.left(), x1 = r.right(), xm = r.center().x(), w = r.width();
+            const qreal tip = up ? r.top() : r.bottom(), base = up ? r.bottom() : r.top();
+            const qreal shoulder = up ? r.top() + r.height() * 0.5 : r.bottom() - r.height() * 0.5;
+            QPolygonF arrow;
+            arrow << QPointF(xm, tip) << QPointF(x1, shoulder) << QPointF(xm + w * 0.2, shoulder)
+                  << QPointF(xm + w * 0.2, base) << QPointF(xm - w * 0.2, base) << QPointF(xm - w * 0.2, shoulder)
+                  << QPointF(x0, shoulder);
+            painter.drawPolygon(arrow);
+            break;
+        }
+        default: {  // any other character of the font as it is
+            QFont symbols(font);
+            symbols.setPixelSize(box.height());
+            painter.setFont(symbols);
+            painter.drawText(box, Qt::AlignCenter, QString(QChar(mark)));
+            break;
+        }
     }
     painter.restore();
 }

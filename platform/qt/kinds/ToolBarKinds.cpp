@@ -81,7 +81,7 @@ public:
         tb->setChecked(button.down());
         const QPixmap pixmap = pictureOf(button);
         tb->setIcon(pixmap.isNull() ? QIcon() : QIcon(pixmap));
-        tb->setToolButtonStyle(pixmap.isNull()          ? Qt::ToolButtonTextOnly
+        tb->setToolButtonStyle(pixmap.isNull()         ? Qt::ToolButtonTextOnly
                                : showsCaptions(button) ? Qt::ToolButtonTextUnderIcon
                                                        : Qt::ToolButtonIconOnly);
     }

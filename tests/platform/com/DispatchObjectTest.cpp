@@ -18,7 +18,8 @@ std::shared_ptr<DispatchObject> makeObject(Variant& stored) {
         return Variant(true);
     });
     object->addMethod("Count", [](Args args) { return Variant(static_cast<long>(args.size())); });
-    object->addProperty("Value", [&stored] { return stored; }, [&stored](const Variant& v) { stored = v; });
+    object->addProperty(
+        "Value", [&stored] { return stored; }, [&stored](const Variant& v) { stored = v; });
     object->addProperty("Version", [] { return Variant(8000); });
     return object;
 }

@@ -42,11 +42,11 @@ private:
 };
 
 CORVANE_DEFINE_CLASS(Gauge, "TGauge", Component,
-    p.str("Caption", &Gauge::caption, &Gauge::setCaption)
-        .integer("Level", &Gauge::level, &Gauge::setLevel)
-        .str("Serial", &Gauge::serial, nullptr)
-        .object("Peer", &Gauge::peer, &Gauge::setPeer)
-        .event("OnChange", &Gauge::OnChange))
+                     p.str("Caption", &Gauge::caption, &Gauge::setCaption)
+                         .integer("Level", &Gauge::level, &Gauge::setLevel)
+                         .str("Serial", &Gauge::serial, nullptr)
+                         .object("Peer", &Gauge::peer, &Gauge::setPeer)
+                         .event("OnChange", &Gauge::OnChange))
 
 TEST(Events, AHandlerThatReplacesItsOwnEventFinishesItsRun) {
     Gauge gauge;

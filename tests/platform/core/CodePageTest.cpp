@@ -32,11 +32,11 @@ TEST(CodePageTest, DecodesAndEncodesEachCodePage) {
 
 TEST(CodePageTest, UnmappedCharactersBecomeQuestionMarks) {
     EXPECT_EQ(utf16ToCodePage(u"a\u00e9b", CP_BIG5), "a?b");
-    EXPECT_EQ(utf16ToCodePage(u"x\U0001F600y", CP_GBK), "x?y");   // beyond the BMP
+    EXPECT_EQ(utf16ToCodePage(u"x\U0001F600y", CP_GBK), "x?y");  // beyond the BMP
     EXPECT_EQ(utf16ToCodePage(u"\xD800z", CP_GBK), "?z");        // lone surrogate
     EXPECT_EQ(codePageToUtf16("\xff", CP_GBK), u"?");
-    EXPECT_EQ(codePageToUtf16("ab\xb1", CP_GBK), u"ab?");        // lead byte at the end
-    EXPECT_EQ(codePageToUtf16("\xb1\x20z", CP_GBK), u"? z");     // lead byte before ASCII
+    EXPECT_EQ(codePageToUtf16("ab\xb1", CP_GBK), u"ab?");     // lead byte at the end
+    EXPECT_EQ(codePageToUtf16("\xb1\x20z", CP_GBK), u"? z");  // lead byte before ASCII
 }
 
 TEST(CodePageTest, LongMixedTextRoundTrips) {
@@ -70,8 +70,8 @@ TEST(CodePageTest, Big5ExtensionMapsItsPairsBothWays) {
         char16_t unit;
     };
     const Case cases[] = {
-        {"\x81\x80", 0xA001}, {"\xfe\xa0", 0xC07E}, {"\xa4\x90", 0xB024},
-        {"\xa3\xc0", 0xC101}, {"\xa3\xdf", 0xC120}, {"\xa3\xe1", 0xC122}, {"\xa3\xfe", 0xC13F},
+        {"\x81\x80", 0xA001}, {"\xfe\xa0", 0xC07E}, {"\xa4\x90", 0xB024}, {"\xa3\xc0", 0xC101},
+        {"\xa3\xdf", 0xC120}, {"\xa3\xe1", 0xC122}, {"\xa3\xfe", 0xC13F},
     };
     {
         Big5Extension on;
@@ -81,7 +81,10 @@ TEST(CodePageTest, Big5ExtensionMapsItsPairsBothWays) {
             EXPECT_EQ(utf16ToCodePage(std::u16string(1, c.unit), CP_BIG5), c.bytes) << std::hex << int(c.unit);
         }
         // Ordinary characters keep their codes; a 0xFF lead decodes only.
-        EXPECT_EQ(codePageToUtf16("\xb8\xea\x81\x80" "A", CP_BIG5), u"\u8cc7\ua001A");
+        EXPECT_EQ(codePageToUtf16("\xb8\xea\x81\x80"
+                                  "A",
+                                  CP_BIG5),
+                  u"\u8cc7\ua001A");
         EXPECT_EQ(codePageToUtf16("\xff\x80", CP_BIG5), u"\ua07f");
         EXPECT_EQ(utf16ToCodePage(u"\ua07f", CP_BIG5), "?");
         EXPECT_EQ(utf16ToCodePage(u"\ua001", CP_GBK), "?");  // other code pages are left alone

@@ -12,8 +12,8 @@ TEST(DateTimeTest, EncodesAndDecodesAcrossTheCalendar) {
         int y, m, d;
         double days;
     } cases[] = {
-        {1899, 12, 30, 0}, {1900, 1, 1, 2}, {2024, 3, 5, 45356}, {1, 1, 1, -693593}, {9999, 12, 31, 2958465},
-        {2000, 2, 29, 36585},
+        {1899, 12, 30, 0},  {1900, 1, 1, 2},         {2024, 3, 5, 45356},
+        {1, 1, 1, -693593}, {9999, 12, 31, 2958465}, {2000, 2, 29, 36585},
     };
     for (const auto& c : cases) {
         double days = -1;
@@ -43,8 +43,13 @@ TEST(DateTimeTest, TimeOfDayToTheMillisecond) {
 TEST(DateTimeTest, ValuesOutsideTheCalendarDecodeToNoDate) {
     // Far outside the calendar, not finite, or just beyond either end: no
     // date, and no endless search for a month.
-    const double outside[] = {1568703935540.0, -1568703935540.0, 1e300, kLastCalendarDay + 1, kFirstCalendarDay - 1,
-                              std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    const double outside[] = {1568703935540.0,
+                              -1568703935540.0,
+                              1e300,
+                              kLastCalendarDay + 1,
+                              kFirstCalendarDay - 1,
+                              std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN()};
     for (double days : outside) {
         EXPECT_FALSE(isCalendarDay(days)) << days;
         CalendarDate d = decodeDate(days);

@@ -23,9 +23,9 @@ TEST(ProgramRightsTest, DecodesEachFieldOfPowerData) {
         // six fields: (empty), Y, (empty), NYYNNYRY, (empty), (empty)
         {",Y,,NYYNNYRY,,", elements({30, 33, 34, 37, 38, 39, 42}, 0, 14)},
         {",y,y,", elements({30, 31, 37}, 0, 14)},
-        {",Y,N,YYYYYYYYYYYY,YYYYYYY,YYYYYYY", elements({30, 32, 33, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48,
-                                                         49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59},
-                                                        0, 14)},
+        {",Y,N,YYYYYYYYYYYY,YYYYYYY,YYYYYYY", elements({30, 32, 33, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46,
+                                                        47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59},
+                                                       0, 14)},
         // "y" counts only in the first two fields; a field of two letters is no "Y"
         {",YY,,nyyyyyyyyyyy,yyyyyyy,", elements({37}, 0, 14)},
         {",N,N,NNNNNNNNNNNN,,", elements({37}, 0, 14)},

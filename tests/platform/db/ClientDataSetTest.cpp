@@ -30,11 +30,12 @@ protected:
     std::string key() { return cds.fieldByName("MB001").asString(); }
     std::vector<std::string> keys() {
         std::vector<std::string> out;
-        for (int i = 0; i < cds.recordCount(); ++i)
-            out.push_back(cds.withRecordAt(i, [&] { return key(); }));
+        for (int i = 0; i < cds.recordCount(); ++i) out.push_back(cds.withRecordAt(i, [&] { return key(); }));
         return out;
     }
-    const RowValues& serverRow(int index) { return provider->table("pvdMain").rows.at(static_cast<std::size_t>(index)); }
+    const RowValues& serverRow(int index) {
+        return provider->table("pvdMain").rows.at(static_cast<std::size_t>(index));
+    }
     // Another user saves a row meanwhile: a new value, FLAG one up.
     void saveMeanwhile(int index, int column, Variant value) {
         RowValues& row = provider->table("pvdMain").rows.at(static_cast<std::size_t>(index));
@@ -243,9 +244,9 @@ TEST_F(ClientDataSetTest, LocateByOneOrSeveralFields) {
         {"MB003;MB004", Variant::arrayOf({Variant("F2"), Variant(6.0)}), {}, "R04"},
         {"MB003;MB004", Variant::arrayOf({Variant("F2"), Variant("6")}), {}, "R04"},
         {"MB003;MB004", Variant::arrayOf({Variant("F1"), Variant(6.0)}), {}, nullptr},
-        {"MB003", Variant("F2"), {}, "R02"},            // the first in the current order
+        {"MB003", Variant("F2"), {}, "R02"},                // the first in the current order
         {"MB002", Variant("资源4"), {false, true}, "R04"},  // partial: 资源4 before 资源40..45
-        {"MB004", Variant("abc"), {}, nullptr},          // unreadable number: nothing matches
+        {"MB004", Variant("abc"), {}, nullptr},             // unreadable number: nothing matches
         {"MB003", Variant::null(), {}, nullptr},
     };
     for (const auto& c : cases) {
@@ -351,10 +352,11 @@ TEST(LinkedDetailTest, ShowsTheRowsOfTheMastersCurrentRecord) {
     DataSource dsMain;
     dsMain.setDataSet(&master);
     ClientDataSet detail("cdsColor");
-    detail.setData(DataPacket{{ColumnDef{"MB001", FieldType::String, 10, 0, 0, 0, {}},
-                               ColumnDef{"COLOR", FieldType::Integer, 0, 0, 0, 0, {}}},
-                              {{Variant(u"R01"), Variant(1)}, {Variant(u"R02"), Variant(2)}, {Variant(u"R01"), Variant(3)}},
-                              true});
+    detail.setData(
+        DataPacket{{ColumnDef{"MB001", FieldType::String, 10, 0, 0, 0, {}},
+                    ColumnDef{"COLOR", FieldType::Integer, 0, 0, 0, 0, {}}},
+                   {{Variant(u"R01"), Variant(1)}, {Variant(u"R02"), Variant(2)}, {Variant(u"R01"), Variant(3)}},
+                   true});
     detail.setMasterSource(&dsMain);
     detail.setMasterFields("MB001");
     EXPECT_EQ(detail.recordCount(), 2);
@@ -502,7 +504,8 @@ TEST(MemoryProviderTest, ARowThatDoesNotFitItsColumnsIsRefusedNotRead) {
 TEST(IndexOrderTest, TextsNullsDirectionAndCase) {
     ClientDataSet cds("cdsMain");
     DataPacket packet;
-    packet.columns = {ColumnDef{"T", FieldType::String, 4, 0, 0, 0, {}}, ColumnDef{"N", FieldType::Integer, 0, 0, 0, 0, {}}};
+    packet.columns = {ColumnDef{"T", FieldType::String, 4, 0, 0, 0, {}},
+                      ColumnDef{"N", FieldType::Integer, 0, 0, 0, 0, {}}};
     for (auto [t, n] : std::initializer_list<std::pair<const char16_t*, int>>{
              {u"b", 0}, {u"A", 1}, {nullptr, 2}, {u"a", 3}, {u"B", 4}})
         packet.rows.push_back({t ? Variant(t) : Variant::null(), Variant(n)});

@@ -89,9 +89,15 @@ TEST(DataComponents, FieldPropertiesByName) {
         const char* property;
         Variant value;
     } cases[] = {
-        {"DisplayLabel", Variant("资源编号")}, {"DisplayWidth", Variant(12)}, {"Visible", Variant(0)},
-        {"ReadOnly", Variant(1)},              {"Required", Variant(1)},      {"EditMask", Variant("!>AAAA;0; ")},
-        {"DisplayFormat", Variant("#,##0")},   {"Size", Variant(8)},          {"Index", Variant(1)},
+        {"DisplayLabel", Variant("资源编号")},
+        {"DisplayWidth", Variant(12)},
+        {"Visible", Variant(0)},
+        {"ReadOnly", Variant(1)},
+        {"Required", Variant(1)},
+        {"EditMask", Variant("!>AAAA;0; ")},
+        {"DisplayFormat", Variant("#,##0")},
+        {"Size", Variant(8)},
+        {"Index", Variant(1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.property);

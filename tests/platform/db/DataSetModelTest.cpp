@@ -21,8 +21,10 @@ std::string report(const std::string& backend, const std::string& origin, const 
     std::string script = model::scriptOf(shortest);
     return origin + " on " + backend + ": step " + std::to_string(failure.step + 1) + " " + failure.message +
            "\n  shortest failing sequence (" + std::to_string(shortest.size()) + " steps): " + script +
-           (shortFailure ? "\n  where: step " + std::to_string(shortFailure->step + 1) + " " + shortFailure->message : "") +
-           "\n  replay: CORVANE_DATASET_REPLAY='" + script + "' with --gtest_filter='*DataSetModelTest.*Random*/" + backend + "'";
+           (shortFailure ? "\n  where: step " + std::to_string(shortFailure->step + 1) + " " + shortFailure->message
+                         : "") +
+           "\n  replay: CORVANE_DATASET_REPLAY='" + script + "' with --gtest_filter='*DataSetModelTest.*Random*/" +
+           backend + "'";
 }
 
 }  // namespace
@@ -81,7 +83,8 @@ TEST_P(DataSetModelTest, CancelUpdatesWhileAPostedInsertIsCurrent) {
 // A refused insert the reconcile handler cancelled left the cursor past
 // the end of an empty data set; Edit then read a record that was not there.
 TEST_P(DataSetModelTest, CancelledRefusedInsertLeavesAnEmptySetWithoutARecord) {
-    expectAgreement("open nothing key 7; insert R035 F02 9 n1; apply -1 cancel; edit e1 10; delete; append N01 F01 9 n2; post");
+    expectAgreement(
+        "open nothing key 7; insert R035 F02 9 n1; apply -1 cancel; edit e1 10; delete; append N01 F01 9 n2; post");
     expectAgreement("open F03cap10 key 7; last; append R035 F02 9 n1; apply 0 cancel; edit e1 10; post; apply -1 skip");
 }
 
@@ -89,8 +92,12 @@ TEST_P(DataSetModelTest, CancelledRefusedInsertLeavesAnEmptySetWithoutARecord) {
 // shifted them and a condition was not held.
 TEST_P(DataSetModelTest, LaterPacketsComeFromTheRowsTheQuerySawWhenItOpened) {
     expectAgreement("open none name 7; locate R004; delete; apply 0 skip; packet; packet; last");
-    expectAgreement("open F01 key 7; other-delete R003; other-insert N01 F01 10 o1; other-edit R030 o2; packet; last; reopen; last");
-    expectAgreement("open none cap 7; other-delete R040; other-delete R039; other-delete R038; last; recno 40; edit e1 9; apply -1 skip");
+    expectAgreement(
+        "open F01 key 7; other-delete R003; other-insert N01 F01 10 o1; other-edit R030 o2; packet; last; reopen; "
+        "last");
+    expectAgreement(
+        "open none cap 7; other-delete R040; other-delete R039; other-delete R038; last; recno 40; edit e1 9; apply -1 "
+        "skip");
 }
 
 // The providers answer alike: "All" is no condition, an apply stops at
@@ -98,10 +105,12 @@ TEST_P(DataSetModelTest, LaterPacketsComeFromTheRowsTheQuerySawWhenItOpened) {
 // found by key and FLAG.
 TEST_P(DataSetModelTest, ProvidersAgreeOnConditionsRefusalsAndConflicts) {
     expectAgreement("open All key 7; last; first");
-    expectAgreement("open F02 key -1; edit e1 9; next; edit e2 10; next; edit e3 11; other-edit R002 o1; other-edit R005 o2; "
-                    "apply 0 skip; apply 1 skip; apply -1 skip,cancel");
+    expectAgreement(
+        "open F02 key -1; edit e1 9; next; edit e2 10; next; edit e3 11; other-edit R002 o1; other-edit R005 o2; "
+        "apply 0 skip; apply 1 skip; apply -1 skip,cancel");
     expectAgreement("open F01 key 7; other-touch R003 t1; locate R003; edit e1 11; apply 0 skip; reopen");
-    expectAgreement("open F01 key 7; other-delete R006; locate R006; delete; next; edit e1 8; apply -1 merge,refresh; reopen");
+    expectAgreement(
+        "open F01 key 7; other-delete R006; locate R006; delete; next; edit e1 8; apply -1 merge,refresh; reopen");
 }
 
 }  // namespace corvane::test

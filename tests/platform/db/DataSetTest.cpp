@@ -22,9 +22,8 @@ protected:
         for (const PropInfo* prop : cds.classInfo().allProps()) {
             if (prop->kind != TypeKind::Method || prop->name == "OnReconcileError") continue;
             const std::string name = prop->name;
-            ASSERT_TRUE(cds.setMethodProp(name, MethodRef::of<void(DataSet&)>([this, name](DataSet&) {
-                log.push_back(name);
-            })));
+            ASSERT_TRUE(cds.setMethodProp(
+                name, MethodRef::of<void(DataSet&)>([this, name](DataSet&) { log.push_back(name); })));
         }
     }
     std::vector<std::string> keys() {
@@ -259,10 +258,11 @@ TEST_F(DataSetTest, PersistentFieldsBindByName) {
 
 TEST_F(DataSetTest, CalculatedAndLookupFields) {
     ClientDataSet factories("cdsFactory");
-    factories.setData(DataPacket{{ColumnDef{"MA001", FieldType::String, 6, 0, 0, cfKey, {}},
-                                  ColumnDef{"MA002", FieldType::String, 20, 0, 0, 0, {}}},
-                                 {{Variant(u"F1"), Variant(test::wide("一厂"))}, {Variant(u"F2"), Variant(test::wide("二厂"))}},
-                                 true});
+    factories.setData(
+        DataPacket{{ColumnDef{"MA001", FieldType::String, 6, 0, 0, cfKey, {}},
+                    ColumnDef{"MA002", FieldType::String, 20, 0, 0, 0, {}}},
+                   {{Variant(u"F1"), Variant(test::wide("一厂"))}, {Variant(u"F2"), Variant(test::wide("二厂"))}},
+                   true});
     ClientDataSet main("cdsMain");
     for (const ColumnDef& c : test::resourceColumns()) main.addField(c.name, c.type, c.size);
     Field& twice = main.addField("TWICE", FieldType::Float, 0, FieldKind::Calculated);

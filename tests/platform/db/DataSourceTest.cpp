@@ -32,7 +32,9 @@ protected:
 TEST_F(DataSourceTest, EventsOfTheDataSource) {
     std::vector<std::string> seen;
     source.OnStateChange = [&](DataSource& s) { seen.push_back(std::string("state ") + dataSetStateName(s.state())); };
-    source.OnDataChange = [&](DataSource&, Field* f) { seen.push_back("data " + (f ? f->fieldName() : std::string("*"))); };
+    source.OnDataChange = [&](DataSource&, Field* f) {
+        seen.push_back("data " + (f ? f->fieldName() : std::string("*")));
+    };
     cds.next();
     cds.edit();
     cds.fieldByName("MB002").setAsString("x");

@@ -49,14 +49,20 @@ void openOn(ClientDataSet& cds, const std::shared_ptr<MemoryProvider>& provider,
 }
 
 DataPacket nestedPacket() {
-    ColumnDef detail{"DETAIL", FieldType::DataSet, 0, 0, 0, 0,
+    ColumnDef detail{"DETAIL",
+                     FieldType::DataSet,
+                     0,
+                     0,
+                     0,
+                     0,
                      {ColumnDef{"LINE", FieldType::Integer, 0, 0, 0, cfKey, {}},
                       ColumnDef{"TEXT", FieldType::String, 10, 0, 0, 0, {}}}};
     DataPacket packet;
     packet.columns = {ColumnDef{"ID", FieldType::String, 4, 0, 0, cfKey, {}}, detail};
     auto lines = [](std::initializer_list<int> numbers) {
         std::vector<Variant> rows;
-        for (int n : numbers) rows.push_back(Variant::arrayOf({Variant(n), Variant(u"line" + std::u16string(1, char16_t(u'0' + n)))}));
+        for (int n : numbers)
+            rows.push_back(Variant::arrayOf({Variant(n), Variant(u"line" + std::u16string(1, char16_t(u'0' + n)))}));
         return Variant::arrayOf(rows);
     };
     packet.rows = {{Variant(u"A"), lines({1, 2})}, {Variant(u"B"), lines({})}, {Variant(u"C"), lines({1, 2, 3})}};

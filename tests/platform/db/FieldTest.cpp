@@ -42,15 +42,15 @@ struct ConversionCase {
 
 TEST_F(FieldTest, ConvertsValuesToTheFieldsType) {
     const ConversionCase cases[] = {
-        {"MB004", Variant("2.5"), "2.5", 3, false},        // rounds to nearest
-        {"MB004", Variant(-2.5), "-2.5", -3, false},       // half away from zero
-        {"MB004", Variant(" "), "", 0, true},              // blank text clears a number
+        {"MB004", Variant("2.5"), "2.5", 3, false},   // rounds to nearest
+        {"MB004", Variant(-2.5), "-2.5", -3, false},  // half away from zero
+        {"MB004", Variant(" "), "", 0, true},         // blank text clears a number
         {"QTY", Variant("12"), "12", 12, false},
         {"QTY", Variant(7.6), "8", 8, false},
         {"OK", Variant("True"), "True", -1, false},
-        {"MB001", Variant("abcdef"), "abcd", 0, false},    // cut to the size
-        {"MB001", Variant("资源编号"), "资源", 0, false},   // 4 bytes: two characters
-        {"MB001", Variant("a资源"), "a资", 0, false},       // never half a character
+        {"MB001", Variant("abcdef"), "abcd", 0, false},                 // cut to the size
+        {"MB001", Variant("资源编号"), "资源", 0, false},               // 4 bytes: two characters
+        {"MB001", Variant("a资源"), "a资", 0, false},                   // never half a character
         {"MB001", Variant(std::u16string(u"\u8d44")), "资", 0, false},  // UTF-16 in, GBK stored
         {"D", Variant("2024/03/05"), "2024/03/05", 45356, false},
         {"D", Variant("20240305"), "2024/03/05", 45356, false},
@@ -155,10 +155,11 @@ TEST(EditMaskTest, AcceptsFormatsAndStores) {
         const char* text;
         bool accepted;
     } cases[] = {
-        {"99:99;1; ", "09:30", true},   {"99:99;1; ", "  :  ", true},  {"99:99;1; ", "0930", false},
-        {"99:99;1; ", "a9:30", false},  {"99;1; ", "7 ", true},         {"00/00;0;_", "1_/02", false},
-        {"###.##%;1; ", " 12.50%", true}, {"9999:99:99;1; ", "0001:02:03", true}, {"LL-00;1;_", "AB-12", true},
-        {"99:99;1; ", "", true},
+        {"99:99;1; ", "09:30", true},     {"99:99;1; ", "  :  ", true},
+        {"99:99;1; ", "0930", false},     {"99:99;1; ", "a9:30", false},
+        {"99;1; ", "7 ", true},           {"00/00;0;_", "1_/02", false},
+        {"###.##%;1; ", " 12.50%", true}, {"9999:99:99;1; ", "0001:02:03", true},
+        {"LL-00;1;_", "AB-12", true},     {"99:99;1; ", "", true},
     };
     for (const auto& c : cases) EXPECT_EQ(EditMask(c.mask).accepts(c.text), c.accepted) << c.mask << " " << c.text;
 
@@ -178,12 +179,18 @@ TEST(NumberFormatTest, FormatsLikeTheGridShowsNumbers) {
         double value;
         const char* text;
     } cases[] = {
-        {"#,##0.00", 1234.5, "1,234.50"},          {"#,##0.00", -1234.567, "-1,234.57"},
-        {"#,##0.#######", 0.125, "0.125"},          {"#,##0.#######", 1234567, "1,234,567"},
-        {"##0.#######", 1234.5, "1234.5"},          {"#,##0.", 2.5, "3"},
-        {"0.00", 0.005, "0.01"},                    {"#,##0.00;(#,##0.00);zero", 0, "zero"},
-        {"#,##0.00;(#,##0.00)", -5, "(5.00)"},      {"0.00%", 12.5, "12.50%"},
-        {"#,##0.##", 1000, "1,000"},                {"", 2.5, "2.5"},
+        {"#,##0.00", 1234.5, "1,234.50"},
+        {"#,##0.00", -1234.567, "-1,234.57"},
+        {"#,##0.#######", 0.125, "0.125"},
+        {"#,##0.#######", 1234567, "1,234,567"},
+        {"##0.#######", 1234.5, "1234.5"},
+        {"#,##0.", 2.5, "3"},
+        {"0.00", 0.005, "0.01"},
+        {"#,##0.00;(#,##0.00);zero", 0, "zero"},
+        {"#,##0.00;(#,##0.00)", -5, "(5.00)"},
+        {"0.00%", 12.5, "12.50%"},
+        {"#,##0.##", 1000, "1,000"},
+        {"", 2.5, "2.5"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatFloat(c.format, c.value), c.text) << c.format << " " << c.value;
 }

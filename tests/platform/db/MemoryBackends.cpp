@@ -53,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(Providers, SavingTest, ::testing::Values(kMemory, kMemo
 INSTANTIATE_TEST_SUITE_P(
     Providers, DataSetModelTest,
     ::testing::Values(ModelBackendMaker{"Memory", [] { return std::make_unique<MemoryModelBackend>(false); }, 150},
-                      ModelBackendMaker{"MemoryEncoded", [] { return std::make_unique<MemoryModelBackend>(true); }, 30}),
+                      ModelBackendMaker{"MemoryEncoded", [] { return std::make_unique<MemoryModelBackend>(true); },
+                                        30}),
     modelBackendName);
 
 }  // namespace corvane::test

@@ -14,18 +14,30 @@ struct Spelling {
 };
 
 constexpr std::array kSpellings{
-    Spelling{OpKind::Open, "open", 3},          Spelling{OpKind::Reopen, "reopen", 0},
-    Spelling{OpKind::First, "first", 0},        Spelling{OpKind::Last, "last", 0},
-    Spelling{OpKind::Next, "next", 0},          Spelling{OpKind::Prior, "prior", 0},
-    Spelling{OpKind::MoveBy, "moveby", 1},      Spelling{OpKind::RecNo, "recno", 1},
-    Spelling{OpKind::Packet, "packet", 0},      Spelling{OpKind::Locate, "locate", 1},
-    Spelling{OpKind::Append, "append", 4},      Spelling{OpKind::Insert, "insert", 4},
-    Spelling{OpKind::Edit, "edit", 2},          Spelling{OpKind::Post, "post", 0},
-    Spelling{OpKind::Cancel, "cancel", 0},      Spelling{OpKind::Delete, "delete", 0},
-    Spelling{OpKind::Revert, "revert", 0},      Spelling{OpKind::CancelUpdates, "cancelupdates", 0},
-    Spelling{OpKind::Merge, "merge", 0},        Spelling{OpKind::Apply, "apply", 2},
-    Spelling{OpKind::Index, "index", 1},        Spelling{OpKind::OtherEdit, "other-edit", 2},
-    Spelling{OpKind::OtherTouch, "other-touch", 2}, Spelling{OpKind::OtherDelete, "other-delete", 1},
+    Spelling{OpKind::Open, "open", 3},
+    Spelling{OpKind::Reopen, "reopen", 0},
+    Spelling{OpKind::First, "first", 0},
+    Spelling{OpKind::Last, "last", 0},
+    Spelling{OpKind::Next, "next", 0},
+    Spelling{OpKind::Prior, "prior", 0},
+    Spelling{OpKind::MoveBy, "moveby", 1},
+    Spelling{OpKind::RecNo, "recno", 1},
+    Spelling{OpKind::Packet, "packet", 0},
+    Spelling{OpKind::Locate, "locate", 1},
+    Spelling{OpKind::Append, "append", 4},
+    Spelling{OpKind::Insert, "insert", 4},
+    Spelling{OpKind::Edit, "edit", 2},
+    Spelling{OpKind::Post, "post", 0},
+    Spelling{OpKind::Cancel, "cancel", 0},
+    Spelling{OpKind::Delete, "delete", 0},
+    Spelling{OpKind::Revert, "revert", 0},
+    Spelling{OpKind::CancelUpdates, "cancelupdates", 0},
+    Spelling{OpKind::Merge, "merge", 0},
+    Spelling{OpKind::Apply, "apply", 2},
+    Spelling{OpKind::Index, "index", 1},
+    Spelling{OpKind::OtherEdit, "other-edit", 2},
+    Spelling{OpKind::OtherTouch, "other-touch", 2},
+    Spelling{OpKind::OtherDelete, "other-delete", 1},
     Spelling{OpKind::OtherInsert, "other-insert", 4},
 };
 
@@ -177,7 +189,8 @@ std::vector<Op> parseOps(std::string_view script) {
         for (const Spelling& s : kSpellings)
             if (s.word == w[0]) spelling = &s;
         if (!spelling || w.size() != spelling->argCount + 1)
-            throw std::invalid_argument("cannot read the step '" + w[0] + "' with " + std::to_string(w.size() - 1) + " words");
+            throw std::invalid_argument("cannot read the step '" + w[0] + "' with " + std::to_string(w.size() - 1) +
+                                        " words");
         ops.push_back(Op{spelling->kind, std::vector<std::string>(w.begin() + 1, w.end())});
         if (spelling->kind == OpKind::Open) {
             conditionText(w[1]);

@@ -28,9 +28,31 @@
 namespace corvane::test::model {
 
 enum class OpKind {
-    Open, Reopen, First, Last, Next, Prior, MoveBy, RecNo, Packet, Locate,
-    Append, Insert, Edit, Post, Cancel, Delete, Revert, CancelUpdates, Merge, Apply, Index,
-    OtherEdit, OtherTouch, OtherDelete, OtherInsert,
+    Open,
+    Reopen,
+    First,
+    Last,
+    Next,
+    Prior,
+    MoveBy,
+    RecNo,
+    Packet,
+    Locate,
+    Append,
+    Insert,
+    Edit,
+    Post,
+    Cancel,
+    Delete,
+    Revert,
+    CancelUpdates,
+    Merge,
+    Apply,
+    Index,
+    OtherEdit,
+    OtherTouch,
+    OtherDelete,
+    OtherInsert,
 };
 
 struct Op {

@@ -49,7 +49,9 @@ struct WireColumns {
         flag = find("FLAG");
     }
     Row row(const RowValues& values) const {
-        auto text = [&](std::size_t c) { return values.at(c).isNullOrEmpty() ? std::u16string() : values.at(c).toWide(); };
+        auto text = [&](std::size_t c) {
+            return values.at(c).isNullOrEmpty() ? std::u16string() : values.at(c).toWide();
+        };
         return Row{text(key), text(name), text(factory), numberOf(values.at(capacity)), numberOf(values.at(flag))};
     }
     std::size_t key, name, factory, capacity, flag;
@@ -57,10 +59,14 @@ struct WireColumns {
 
 model::Mode modeOf(DataSetState state) {
     switch (state) {
-    case DataSetState::Inactive: return model::Mode::Inactive;
-    case DataSetState::Edit: return model::Mode::Edit;
-    case DataSetState::Insert: return model::Mode::Insert;
-    default: return model::Mode::Browse;
+        case DataSetState::Inactive:
+            return model::Mode::Inactive;
+        case DataSetState::Edit:
+            return model::Mode::Edit;
+        case DataSetState::Insert:
+            return model::Mode::Insert;
+        default:
+            return model::Mode::Browse;
     }
 }
 
@@ -110,7 +116,8 @@ std::vector<Row> tableThrough(ModelBackend& backend) {
     backend.connect(checker, User::Checker);
     openOn(checker, "All", "MB001", -1);
     std::vector<Row> rows;
-    for (int i = 0; i < checker.recordCount(); ++i) rows.push_back(checker.withRecordAt(i, [&] { return rowOf(checker); }));
+    for (int i = 0; i < checker.recordCount(); ++i)
+        rows.push_back(checker.withRecordAt(i, [&] { return rowOf(checker); }));
     return rows;
 }
 
@@ -150,8 +157,8 @@ std::string tableDifference(const std::vector<Row>& expected, const std::vector<
 // ------------------------------------------------------------------ baseline
 
 std::vector<Row> baselineRows() {
-    static const char* const kinds[] = {"数控车床", "立式铣床", "摇臂钻床", "平面磨床", "冲压机", "注塑机",
-                                        "装配线", "焊接机器人", "喷涂线", "检测台", "激光切割机", "折弯机"};
+    static const char* const kinds[] = {"数控车床", "立式铣床",   "摇臂钻床", "平面磨床", "冲压机",     "注塑机",
+                                        "装配线",   "焊接机器人", "喷涂线",   "检测台",   "激光切割机", "折弯机"};
     static const char* const factories[] = {"F01", "F02", "F03"};
     std::vector<Row> rows;
     for (int n = 1; n <= 40; ++n) {
@@ -173,7 +180,8 @@ MemoryProvider::Table baselineTable() {
         ColumnDef{"FLAG", FieldType::Float, 0, 0, 0, 0, {}},
     };
     for (const Row& r : baselineRows())
-        table.rows.push_back(RowValues{Variant(r.key), Variant(r.name), Variant(r.factory), Variant(r.capacity), Variant(r.flag)});
+        table.rows.push_back(
+            RowValues{Variant(r.key), Variant(r.name), Variant(r.factory), Variant(r.capacity), Variant(r.flag)});
     return table;
 }
 
@@ -224,8 +232,9 @@ public:
         client_.setFetchOnDemand(true);
         client_.OnReconcileError = [this](ClientDataSet& ds, const EReconcileError& e, UpdateKind kind,
                                           ReconcileAction& action) {
-            calls_.push_back(model::ReconcileCall{e.errorCode(), wide(e.context()), kind, e.previousError(),
-                                                  kind == UpdateKind::Delete ? std::nullopt : std::optional<Row>(rowOf(ds))});
+            calls_.push_back(
+                model::ReconcileCall{e.errorCode(), wide(e.context()), kind, e.previousError(),
+                                     kind == UpdateKind::Delete ? std::nullopt : std::optional<Row>(rowOf(ds))});
             action = answers_.empty() ? ReconcileAction::Skip : answers_[asked_++ % answers_.size()];
         };
     }
@@ -252,7 +261,8 @@ public:
                        op.kind == OpKind::Apply;
         if (counted && !expected.raises && result != expected.result)
             return "answered " + std::to_string(result) + ", model " + std::to_string(expected.result);
-        if (calls_ != expected.calls) return "reconcile calls " + callsText(calls_) + ", model " + callsText(expected.calls);
+        if (calls_ != expected.calls)
+            return "reconcile calls " + callsText(calls_) + ", model " + callsText(expected.calls);
         if (std::string d = model::difference(model_.shown(), shownBy(client_)); !d.empty()) return d;
         bool saves = op.kind == OpKind::Apply || op.kind == OpKind::OtherEdit || op.kind == OpKind::OtherTouch ||
                      op.kind == OpKind::OtherDelete || op.kind == OpKind::OtherInsert;
@@ -272,86 +282,139 @@ private:
 
     Outcome onModel(const Op& op) {
         switch (op.kind) {
-        case OpKind::Open: return model_.open(op.arg(0), op.arg(1), op.number(2));
-        case OpKind::Reopen: return model_.reopen();
-        case OpKind::First: return model_.first();
-        case OpKind::Last: return model_.last();
-        case OpKind::Next: return model_.moveBy(1);
-        case OpKind::Prior: return model_.moveBy(-1);
-        case OpKind::MoveBy: return model_.moveBy(op.number(0));
-        case OpKind::RecNo: return model_.setRecNo(op.number(0));
-        case OpKind::Packet: return model_.getNextPacket();
-        case OpKind::Locate: return model_.locate(wide(op.arg(0)));
-        case OpKind::Append: return model_.newRecord(true, rowFrom(op));
-        case OpKind::Insert: return model_.newRecord(false, rowFrom(op));
-        case OpKind::Edit: return model_.edit(wide(op.arg(0)), op.number(1));
-        case OpKind::Post: return model_.post();
-        case OpKind::Cancel: return model_.cancel();
-        case OpKind::Delete: return model_.deleteRecord();
-        case OpKind::Revert: return model_.revertRecord();
-        case OpKind::CancelUpdates: return model_.cancelUpdates();
-        case OpKind::Merge: return model_.mergeChangeLog();
-        case OpKind::Apply: return model_.applyUpdates(op.number(0), answersOf(op.arg(1)));
-        case OpKind::Index: return model_.setIndex(op.arg(0) == "on");
-        case OpKind::OtherEdit: return model_.otherSave(wide(op.arg(0)), wide(op.arg(1)), true);
-        case OpKind::OtherTouch: return model_.otherSave(wide(op.arg(0)), wide(op.arg(1)), false);
-        case OpKind::OtherDelete: return model_.otherDelete(wide(op.arg(0)));
-        case OpKind::OtherInsert: return model_.otherInsert(rowFrom(op));
+            case OpKind::Open:
+                return model_.open(op.arg(0), op.arg(1), op.number(2));
+            case OpKind::Reopen:
+                return model_.reopen();
+            case OpKind::First:
+                return model_.first();
+            case OpKind::Last:
+                return model_.last();
+            case OpKind::Next:
+                return model_.moveBy(1);
+            case OpKind::Prior:
+                return model_.moveBy(-1);
+            case OpKind::MoveBy:
+                return model_.moveBy(op.number(0));
+            case OpKind::RecNo:
+                return model_.setRecNo(op.number(0));
+            case OpKind::Packet:
+                return model_.getNextPacket();
+            case OpKind::Locate:
+                return model_.locate(wide(op.arg(0)));
+            case OpKind::Append:
+                return model_.newRecord(true, rowFrom(op));
+            case OpKind::Insert:
+                return model_.newRecord(false, rowFrom(op));
+            case OpKind::Edit:
+                return model_.edit(wide(op.arg(0)), op.number(1));
+            case OpKind::Post:
+                return model_.post();
+            case OpKind::Cancel:
+                return model_.cancel();
+            case OpKind::Delete:
+                return model_.deleteRecord();
+            case OpKind::Revert:
+                return model_.revertRecord();
+            case OpKind::CancelUpdates:
+                return model_.cancelUpdates();
+            case OpKind::Merge:
+                return model_.mergeChangeLog();
+            case OpKind::Apply:
+                return model_.applyUpdates(op.number(0), answersOf(op.arg(1)));
+            case OpKind::Index:
+                return model_.setIndex(op.arg(0) == "on");
+            case OpKind::OtherEdit:
+                return model_.otherSave(wide(op.arg(0)), wide(op.arg(1)), true);
+            case OpKind::OtherTouch:
+                return model_.otherSave(wide(op.arg(0)), wide(op.arg(1)), false);
+            case OpKind::OtherDelete:
+                return model_.otherDelete(wide(op.arg(0)));
+            case OpKind::OtherInsert:
+                return model_.otherInsert(rowFrom(op));
         }
         throw std::logic_error("an op the model does not know");
     }
 
     int onClient(const Op& op, const Outcome& expected) {
         switch (op.kind) {
-        case OpKind::Open:
-            openOn(client_, model::conditionText(op.arg(0)), model::orderText(op.arg(1)), op.number(2));
-            return 0;
-        case OpKind::Reopen:
-            openOn(client_, model::conditionText(model_.condition()), model::orderText(model_.order()), model_.packet());
-            return 0;
-        case OpKind::First: client_.first(); return 0;
-        case OpKind::Last: client_.last(); return 0;
-        case OpKind::Next: client_.next(); return 0;
-        case OpKind::Prior: client_.prior(); return 0;
-        case OpKind::MoveBy: return client_.moveBy(op.number(0));
-        case OpKind::RecNo: client_.setRecNo(op.number(0)); return 0;
-        case OpKind::Packet: return client_.getNextPacket();
-        case OpKind::Locate: return client_.locate("MB001", Variant(op.arg(0))) ? 1 : 0;
-        case OpKind::Append:
-        case OpKind::Insert:
-            op.kind == OpKind::Append ? client_.append() : client_.insert();
-            client_.fieldByName("MB001").setAsString(op.arg(0));
-            client_.fieldByName("MB003").setAsString(op.arg(1));
-            client_.fieldByName("MB004").setAsFloat(op.number(2));
-            client_.fieldByName("MB002").setAsString(op.arg(3));
-            client_.fieldByName("FLAG").setAsFloat(expected.stampFlag.value_or(1));
-            return 0;
-        case OpKind::Edit:
-            client_.edit();
-            client_.fieldByName("MB002").setAsString(op.arg(0));
-            client_.fieldByName("MB004").setAsFloat(op.number(1));
-            if (expected.stampFlag) client_.fieldByName("FLAG").setAsFloat(*expected.stampFlag);
-            return 0;
-        case OpKind::Post: client_.post(); return 0;
-        case OpKind::Cancel: client_.cancel(); return 0;
-        case OpKind::Delete: client_.deleteRecord(); return 0;
-        case OpKind::Revert: client_.revertRecord(); return 0;
-        case OpKind::CancelUpdates: client_.cancelUpdates(); return 0;
-        case OpKind::Merge: client_.mergeChangeLog(); return 0;
-        case OpKind::Apply:
-            answers_ = answersOf(op.arg(1));
-            return client_.applyUpdates(op.number(0));
-        case OpKind::Index: client_.setIndexFieldNames(op.arg(0) == "on" ? kIndexFields : ""); return 0;
-        case OpKind::OtherEdit:
-        case OpKind::OtherTouch:
-            if (expected.result) otherSave(op.arg(0), op.arg(1), op.kind == OpKind::OtherEdit);
-            return 0;
-        case OpKind::OtherDelete:
-            if (expected.result) otherDelete(op.arg(0));
-            return 0;
-        case OpKind::OtherInsert:
-            if (expected.result) otherInsert(op);
-            return 0;
+            case OpKind::Open:
+                openOn(client_, model::conditionText(op.arg(0)), model::orderText(op.arg(1)), op.number(2));
+                return 0;
+            case OpKind::Reopen:
+                openOn(client_, model::conditionText(model_.condition()), model::orderText(model_.order()),
+                       model_.packet());
+                return 0;
+            case OpKind::First:
+                client_.first();
+                return 0;
+            case OpKind::Last:
+                client_.last();
+                return 0;
+            case OpKind::Next:
+                client_.next();
+                return 0;
+            case OpKind::Prior:
+                client_.prior();
+                return 0;
+            case OpKind::MoveBy:
+                return client_.moveBy(op.number(0));
+            case OpKind::RecNo:
+                client_.setRecNo(op.number(0));
+                return 0;
+            case OpKind::Packet:
+                return client_.getNextPacket();
+            case OpKind::Locate:
+                return client_.locate("MB001", Variant(op.arg(0))) ? 1 : 0;
+            case OpKind::Append:
+            case OpKind::Insert:
+                op.kind == OpKind::Append ? client_.append() : client_.insert();
+                client_.fieldByName("MB001").setAsString(op.arg(0));
+                client_.fieldByName("MB003").setAsString(op.arg(1));
+                client_.fieldByName("MB004").setAsFloat(op.number(2));
+                client_.fieldByName("MB002").setAsString(op.arg(3));
+                client_.fieldByName("FLAG").setAsFloat(expected.stampFlag.value_or(1));
+                return 0;
+            case OpKind::Edit:
+                client_.edit();
+                client_.fieldByName("MB002").setAsString(op.arg(0));
+                client_.fieldByName("MB004").setAsFloat(op.number(1));
+                if (expected.stampFlag) client_.fieldByName("FLAG").setAsFloat(*expected.stampFlag);
+                return 0;
+            case OpKind::Post:
+                client_.post();
+                return 0;
+            case OpKind::Cancel:
+                client_.cancel();
+                return 0;
+            case OpKind::Delete:
+                client_.deleteRecord();
+                return 0;
+            case OpKind::Revert:
+                client_.revertRecord();
+                return 0;
+            case OpKind::CancelUpdates:
+                client_.cancelUpdates();
+                return 0;
+            case OpKind::Merge:
+                client_.mergeChangeLog();
+                return 0;
+            case OpKind::Apply:
+                answers_ = answersOf(op.arg(1));
+                return client_.applyUpdates(op.number(0));
+            case OpKind::Index:
+                client_.setIndexFieldNames(op.arg(0) == "on" ? kIndexFields : "");
+                return 0;
+            case OpKind::OtherEdit:
+            case OpKind::OtherTouch:
+                if (expected.result) otherSave(op.arg(0), op.arg(1), op.kind == OpKind::OtherEdit);
+                return 0;
+            case OpKind::OtherDelete:
+                if (expected.result) otherDelete(op.arg(0));
+                return 0;
+            case OpKind::OtherInsert:
+                if (expected.result) otherInsert(op);
+                return 0;
         }
         throw std::logic_error("an op the harness does not know");
     }
@@ -411,7 +474,8 @@ std::string ModelFailure::signature() const {
     if (colon == std::string::npos) return message;
     std::size_t op = message.find(' ');
     std::size_t what = message.find(' ', colon + 2);
-    return message.substr(0, std::min(op, colon)) + message.substr(colon, what == std::string::npos ? what : what - colon);
+    return message.substr(0, std::min(op, colon)) +
+           message.substr(colon, what == std::string::npos ? what : what - colon);
 }
 
 std::optional<ModelFailure> ModelRunner::run(const std::vector<Op>& ops) {

@@ -138,7 +138,7 @@ TEST_F(RecordLifetimeTest, TakingChangesBackKeepsAppliedInsertsWhereTheyStand) {
     EXPECT_EQ(held[0], "R00");
     EXPECT_EQ(held[1], "R01");
     EXPECT_EQ(held[14], "R14");  // the deleted record back in its place
-    EXPECT_EQ(key(), "R15");      // the cursor stays on the record that took it
+    EXPECT_EQ(key(), "R15");     // the cursor stays on the record that took it
     EXPECT_EQ(cds.recNo(), 16);
 }
 

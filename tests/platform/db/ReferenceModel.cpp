@@ -59,9 +59,12 @@ Outcome changedTable(int rows) {
 
 const char* kindName(UpdateKind kind) {
     switch (kind) {
-    case UpdateKind::Modify: return "modify";
-    case UpdateKind::Insert: return "insert";
-    case UpdateKind::Delete: return "delete";
+        case UpdateKind::Modify:
+            return "modify";
+        case UpdateKind::Insert:
+            return "insert";
+        case UpdateKind::Delete:
+            return "delete";
     }
     return "?";
 }
@@ -93,10 +96,14 @@ std::string describe(const DeltaEntry& entry) {
 
 const char* modeName(Mode mode) {
     switch (mode) {
-    case Mode::Inactive: return "Inactive";
-    case Mode::Browse: return "Browse";
-    case Mode::Edit: return "Edit";
-    case Mode::Insert: return "Insert";
+        case Mode::Inactive:
+            return "Inactive";
+        case Mode::Browse:
+            return "Browse";
+        case Mode::Edit:
+            return "Edit";
+        case Mode::Insert:
+            return "Insert";
     }
     return "?";
 }
@@ -104,7 +111,8 @@ const char* modeName(Mode mode) {
 std::string difference(const Shown& expected, const Shown& actual) {
     auto flag = [](bool b) { return b ? "true" : "false"; };
     std::ostringstream out;
-    if (expected.mode != actual.mode) out << "state " << modeName(actual.mode) << ", model " << modeName(expected.mode) << "; ";
+    if (expected.mode != actual.mode)
+        out << "state " << modeName(actual.mode) << ", model " << modeName(expected.mode) << "; ";
     if (expected.recordCount != actual.recordCount)
         out << "RecordCount " << actual.recordCount << ", model " << expected.recordCount << "; ";
     if (expected.recNo != actual.recNo) out << "RecNo " << actual.recNo << ", model " << expected.recNo << "; ";
@@ -249,7 +257,8 @@ Outcome ReferenceModel::reopen() {
     snapshot_.clear();
     for (const Row& row : table_)
         if (matches(condition_, row)) snapshot_.push_back(row);
-    std::stable_sort(snapshot_.begin(), snapshot_.end(), [&](const Row& a, const Row& b) { return before(order_, a, b); });
+    std::stable_sort(snapshot_.begin(), snapshot_.end(),
+                     [&](const Row& a, const Row& b) { return before(order_, a, b); });
     fetched_ = 0;
     fetch(packet_);
     mode_ = Mode::Browse;
@@ -581,15 +590,23 @@ Outcome ReferenceModel::applyUpdates(int maxErrors, const std::vector<ReconcileA
         UpdateKind kind = kindOf(record);
         int at = positionOf(record.id);
         if (at >= 0) pos_ = at;
-        outcome.calls.push_back(ReconcileCall{code, kind == UpdateKind::Insert ? record.values.key : record.original.key, kind,
-                                              previous, at >= 0 ? std::optional<Row>(record.values) : std::nullopt});
+        outcome.calls.push_back(
+            ReconcileCall{code, kind == UpdateKind::Insert ? record.values.key : record.original.key, kind, previous,
+                          at >= 0 ? std::optional<Row>(record.values) : std::nullopt});
         switch (answers.empty() ? ReconcileAction::Skip : answers[asked++ % answers.size()]) {
-        case ReconcileAction::Skip:
-        case ReconcileAction::Correct: break;
-        case ReconcileAction::Abort: aborted = true; break;
-        case ReconcileAction::Merge: fate[i] = Fate::Accept; break;
-        case ReconcileAction::Cancel:
-        case ReconcileAction::Refresh: fate[i] = Fate::Revert; break;
+            case ReconcileAction::Skip:
+            case ReconcileAction::Correct:
+                break;
+            case ReconcileAction::Abort:
+                aborted = true;
+                break;
+            case ReconcileAction::Merge:
+                fate[i] = Fate::Accept;
+                break;
+            case ReconcileAction::Cancel:
+            case ReconcileAction::Refresh:
+                fate[i] = Fate::Revert;
+                break;
         }
     }
     for (std::size_t i = 0; i < ids.size(); ++i) {

@@ -122,7 +122,8 @@ TEST_P(SavingTest, ChangesSavedMeanwhileComeBackWithTheirCodes) {
             seen.push_back(std::to_string(e.errorCode()) + "|" + e.context() + "|" + utf8(e.message()));
         };
         EXPECT_EQ(mine.applyUpdates(-1), 1);
-        EXPECT_EQ(seen, std::vector<std::string>{std::to_string(c.code) + "|" + c.key + "|" + utf8(standardText(c.code))});
+        EXPECT_EQ(seen,
+                  std::vector<std::string>{std::to_string(c.code) + "|" + c.key + "|" + utf8(standardText(c.code))});
         EXPECT_EQ(mine.changeCount(), 1);  // skipped: still pending, the user decides
         if (c.theyDelete) EXPECT_EQ(stored(c.key, "MB001"), std::nullopt);
         else EXPECT_EQ(stored(c.key, "MB002"), Variant("他人修改"));
@@ -152,7 +153,8 @@ TEST_P(SavingTest, RefusedChangeFollowsTheReconcileAction) {
         saveMeanwhile(c.key, "theirs");
 
         std::vector<std::string> seen;
-        cds.OnReconcileError = [&](ClientDataSet& ds, const EReconcileError& e, UpdateKind kind, ReconcileAction& action) {
+        cds.OnReconcileError = [&](ClientDataSet& ds, const EReconcileError& e, UpdateKind kind,
+                                   ReconcileAction& action) {
             EXPECT_EQ(kind, UpdateKind::Modify);
             EXPECT_EQ(ds.fieldByName("MB001").asString(), c.key);  // positioned on the refused record
             seen.push_back(e.context() + "|" + std::to_string(e.errorCode()) + "|" + std::to_string(e.previousError()));

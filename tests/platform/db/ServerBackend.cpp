@@ -35,9 +35,9 @@ const BackendMaker kAppServer{"AppServer", [] { return std::make_unique<ServerBa
 
 INSTANTIATE_TEST_SUITE_P(Providers, SavingTest, ::testing::Values(kAppServer), backendName);
 
-INSTANTIATE_TEST_SUITE_P(
-    Providers, DataSetModelTest,
-    ::testing::Values(ModelBackendMaker{"AppServer", [] { return std::make_unique<ServerModelBackend>(); }, 12}),
-    modelBackendName);
+INSTANTIATE_TEST_SUITE_P(Providers, DataSetModelTest,
+                         ::testing::Values(ModelBackendMaker{
+                             "AppServer", [] { return std::make_unique<ServerModelBackend>(); }, 12}),
+                         modelBackendName);
 
 }  // namespace corvane::test

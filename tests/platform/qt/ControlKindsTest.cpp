@@ -85,19 +85,22 @@ struct ResourcePage {
             int size;
             const char* label;
         };
-        for (const FieldDef& d : {FieldDef{"MB001", FieldType::String, 10, "资源编号"},
-                                  FieldDef{"MB002", FieldType::String, 20, "资源名称"},
-                                  FieldDef{"MB003", FieldType::String, 6, "工厂"},
-                                  FieldDef{"MB004", FieldType::Float, 0, "每日最大产能"},
-                                  FieldDef{"MB005", FieldType::Float, 0, "每日产能"},
-                                  FieldDef{"MB006", FieldType::String, 4, "产能单位"},
-                                  FieldDef{"MB007", FieldType::String, 255, "备注"},
-                                  FieldDef{"MB010", FieldType::String, 1, "停用"}})
+        for (const FieldDef& d :
+             {FieldDef{"MB001", FieldType::String, 10, "资源编号"},
+              FieldDef{"MB002", FieldType::String, 20, "资源名称"}, FieldDef{"MB003", FieldType::String, 6, "工厂"},
+              FieldDef{"MB004", FieldType::Float, 0, "每日最大产能"},
+              FieldDef{"MB005", FieldType::Float, 0, "每日产能"}, FieldDef{"MB006", FieldType::String, 4, "产能单位"},
+              FieldDef{"MB007", FieldType::String, 255, "备注"}, FieldDef{"MB010", FieldType::String, 1, "停用"}})
             cds.addField(d.name, d.type, d.size).setDisplayLabel(d.label);
         cds.open();
         cds.append();
-        for (auto [field, value] : {std::pair{"MB001", "R01"}, {"MB002", "车床一号"}, {"MB003", "F01"},
-                                    {"MB004", "12"}, {"MB005", "8"}, {"MB006", "小时"}, {"MB007", "二号车间"},
+        for (auto [field, value] : {std::pair{"MB001", "R01"},
+                                    {"MB002", "车床一号"},
+                                    {"MB003", "F01"},
+                                    {"MB004", "12"},
+                                    {"MB005", "8"},
+                                    {"MB006", "小时"},
+                                    {"MB007", "二号车间"},
                                     {"MB010", "X"}})
             cds.fieldByName(field).setAsString(value);
         cds.post();

@@ -66,12 +66,13 @@ TEST_P(MessageBoxes, DefaultButtonGivesItsModalResult) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MessageBoxes,
-    ::testing::Values(BoxCase{"Ok", ui::mbOK, ui::mbOK, {}, 1, ui::mrOk, ""},
-                      BoxCase{"YesNoCancelDefaultNo", ui::mbYes | ui::mbNo | ui::mbCancel, ui::mbNo, {}, 3, ui::mrNo, ""},
-                      BoxCase{"YesToAll", ui::mbYes | ui::mbNo | ui::mbYesToAll, ui::mbYesToAll, {}, 3, ui::mrYesToAll, ""},
-                      BoxCase{"Yes", ui::mbYes | ui::mbNo, ui::mbYes, {{ui::mbYes, "是(&Y)"}}, 2, ui::mrYes, "是(&Y)"},
-                      BoxCase{"CancelCaption", ui::mbOK | ui::mbCancel, ui::mbCancel, {{ui::mbCancel, "放弃"}}, 2,
-                              ui::mrCancel, "放弃"}),
+    ::testing::Values(
+        BoxCase{"Ok", ui::mbOK, ui::mbOK, {}, 1, ui::mrOk, ""},
+        BoxCase{"YesNoCancelDefaultNo", ui::mbYes | ui::mbNo | ui::mbCancel, ui::mbNo, {}, 3, ui::mrNo, ""},
+        BoxCase{"YesToAll", ui::mbYes | ui::mbNo | ui::mbYesToAll, ui::mbYesToAll, {}, 3, ui::mrYesToAll, ""},
+        BoxCase{"Yes", ui::mbYes | ui::mbNo, ui::mbYes, {{ui::mbYes, "是(&Y)"}}, 2, ui::mrYes, "是(&Y)"},
+        BoxCase{
+            "CancelCaption", ui::mbOK | ui::mbCancel, ui::mbCancel, {{ui::mbCancel, "放弃"}}, 2, ui::mrCancel, "放弃"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MessageBoxShape, NoDefaultUnlessAskedAndTheDefaultComesFirst) {
@@ -119,8 +120,7 @@ TEST(QtModalForms, ButtonWithModalResultEndsTheRun) {
     QTimer::singleShot(0, [&] {
         auto* button = qobject_cast<QPushButton*>(renderer.widgetOf(ok));
         ASSERT_NE(button, nullptr);
-        EXPECT_TRUE(QApplication::activeModalWidget() == renderer.windowOf(form) ||
-                    renderer.windowOf(form)->isModal());
+        EXPECT_TRUE(QApplication::activeModalWidget() == renderer.windowOf(form) || renderer.windowOf(form)->isModal());
         button->click();  // refused by the close query
         QTimer::singleShot(0, [button] { button->click(); });
     });

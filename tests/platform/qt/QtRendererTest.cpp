@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRawFont>
@@ -25,7 +26,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QPointer>
 #include <filesystem>
 
 #include "controls/DBLabel.h"
@@ -111,7 +111,8 @@ struct MasterForm {
         cds.addField("MB002", FieldType::String, 20).setDisplayLabel("资源名称");
         cds.addField("MB005", FieldType::Float).setDisplayLabel("正常产能");
         cds.open();
-        for (auto [code, name, cap] : {std::tuple{"R01", "车床一号", 8.0}, {"R02", "铣床", 16.0}, {"R03", "钻床", 4.5}}) {
+        for (auto [code, name, cap] :
+             {std::tuple{"R01", "车床一号", 8.0}, {"R02", "铣床", 16.0}, {"R03", "钻床", 4.5}}) {
             cds.append();
             cds.fieldByName("MB001").setAsString(code);
             cds.fieldByName("MB002").setAsString(name);

@@ -85,8 +85,8 @@ TEST(WidgetKinds, DescendantsWithoutAKindOfTheirOwnAreShownAsTheirAncestor) {
     const struct {
         const ui::Component& descendant;
         const ui::Component& ancestor;
-    } alike[] = {{mask, edit},         {dbText, label}, {dbLabel, label},
-                 {dbCombo, combo},     {dbCheck, check}, {extPages, pages}};
+    } alike[] = {{mask, edit},     {dbText, label},  {dbLabel, label},
+                 {dbCombo, combo}, {dbCheck, check}, {extPages, pages}};
     for (const auto& c : alike) {
         ASSERT_NE(kindOf(c.ancestor), nullptr) << c.ancestor.className();
         EXPECT_EQ(kindOf(c.descendant), kindOf(c.ancestor)) << c.descendant.className();

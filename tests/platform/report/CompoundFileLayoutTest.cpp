@@ -28,8 +28,8 @@ TEST(CompoundFileLayoutTest, FatAndDifatGrowAtTheirThresholds) {
     // 13,842 stream sectors + 109 FAT + 1 directory fill 109 FAT sectors
     // exactly; one more needs a 110th, listed in a DIFAT sector. 236 FAT
     // sectors fill the first DIFAT sector; the 237th needs a second.
-    const Case cases[] = {{1, 1, 0},          {126, 1, 0},         {127, 2, 0},     {13842, 109, 0},
-                          {13843, 110, 1},    {29970, 236, 1},     {29971, 237, 2}, {200000, 1575, 12}};
+    const Case cases[] = {{1, 1, 0},       {126, 1, 0},     {127, 2, 0},     {13842, 109, 0},
+                          {13843, 110, 1}, {29970, 236, 1}, {29971, 237, 2}, {200000, 1575, 12}};
     for (const Case& c : cases) {
         L layout(c.streamSectors, 0);
         EXPECT_EQ(layout.fatSectors(), c.fat) << c.streamSectors;
@@ -64,7 +64,7 @@ TEST(CompoundFileLayoutTest, SectorsListTheFatAndChainTheDifat) {
     L layout(29971, 100);  // 237 FAT sectors, 2 DIFAT sectors
     std::string header = layout.header();
     ASSERT_EQ(header.size(), 512u);
-    EXPECT_EQ(entryAt(header, 0x2C / 4), 237u);                          // FAT sectors
+    EXPECT_EQ(entryAt(header, 0x2C / 4), 237u);  // FAT sectors
     EXPECT_EQ(entryAt(header, 0x30 / 4), layout.directorySector());
     EXPECT_EQ(entryAt(header, 0x44 / 4), layout.firstDifatSector());
     EXPECT_EQ(entryAt(header, 0x48 / 4), 2u);
@@ -90,12 +90,12 @@ TEST(CompoundFileLayoutTest, TheDirectoryHoldsTheRootAndTheStream) {
     std::string dir = layout.directory("Workbook", 5000);
     ASSERT_EQ(dir.size(), 512u);
     EXPECT_EQ(dir.substr(0, 20), std::string("R\0o\0o\0t\0 \0E\0n\0t\0r\0y\0", 20));
-    EXPECT_EQ(dir[66], 5);                       // root storage
-    EXPECT_EQ(entryAt(dir, 0x4C / 4), 1u);       // its child: the stream
-    EXPECT_EQ(dir[128 + 66], 2);                 // a stream
+    EXPECT_EQ(dir[66], 5);                          // root storage
+    EXPECT_EQ(entryAt(dir, 0x4C / 4), 1u);          // its child: the stream
+    EXPECT_EQ(dir[128 + 66], 2);                    // a stream
     EXPECT_EQ(entryAt(dir, (128 + 0x74) / 4), 4u);  // starting sector
     EXPECT_EQ(entryAt(dir, (128 + 0x78) / 4), 5000u);
-    EXPECT_EQ(dir[256 + 66], 0);                 // unused entries
+    EXPECT_EQ(dir[256 + 66], 0);  // unused entries
     EXPECT_EQ(entryAt(dir, (256 + 0x44) / 4), 0xFFFFFFFFu);
 }
 

@@ -33,16 +33,28 @@ std::string jsonString(std::string_view json) {
         }
         char e = json[++i];
         switch (e) {
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'u':
-            appendUtf8(out, static_cast<unsigned>(std::strtoul(std::string(json.substr(i + 1, 4)).c_str(), nullptr, 16)));
-            i += 4;
-            break;
-        default: out += e;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'u':
+                appendUtf8(
+                    out, static_cast<unsigned>(std::strtoul(std::string(json.substr(i + 1, 4)).c_str(), nullptr, 16)));
+                i += 4;
+                break;
+            default:
+                out += e;
         }
     }
     return out;

@@ -31,19 +31,19 @@ TEST_P(EditProps, WriteThenReadByName) {
     EXPECT_EQ(edit.prop(c.property), c.read);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, EditProps,
-    ::testing::Values(PropCase{"Text", TypeKind::String, Variant("资源"), Variant("资源")},
-                      PropCase{"text", TypeKind::String, Variant("x"), Variant("x")},
-                      PropCase{"DataField", TypeKind::String, Variant("MB001"), Variant("MB001")},
-                      PropCase{"Left", TypeKind::Integer, Variant(60), Variant(60)},
-                      PropCase{"Color", TypeKind::Integer, Variant(0xAFFFFF), Variant(0xAFFFFF)},
-                      PropCase{"Enabled", TypeKind::Enumeration, Variant(0), Variant(0)},
-                      PropCase{"ReadOnly", TypeKind::Enumeration, Variant(true), Variant(1)},
-                      PropCase{"Font.Name", TypeKind::String, Variant("Tahoma"), Variant("Tahoma")},
-                      PropCase{"Font.Charset", TypeKind::Integer, Variant(136), Variant(136)},
-                      PropCase{"Font.Style", TypeKind::Set, Variant(fsBold | fsUnderline),
-                               Variant(fsBold | fsUnderline)}));
+INSTANTIATE_TEST_SUITE_P(Kinds, EditProps,
+                         ::testing::Values(PropCase{"Text", TypeKind::String, Variant("资源"), Variant("资源")},
+                                           PropCase{"text", TypeKind::String, Variant("x"), Variant("x")},
+                                           PropCase{"DataField", TypeKind::String, Variant("MB001"), Variant("MB001")},
+                                           PropCase{"Left", TypeKind::Integer, Variant(60), Variant(60)},
+                                           PropCase{"Color", TypeKind::Integer, Variant(0xAFFFFF), Variant(0xAFFFFF)},
+                                           PropCase{"Enabled", TypeKind::Enumeration, Variant(0), Variant(0)},
+                                           PropCase{"ReadOnly", TypeKind::Enumeration, Variant(true), Variant(1)},
+                                           PropCase{"Font.Name", TypeKind::String, Variant("Tahoma"),
+                                                    Variant("Tahoma")},
+                                           PropCase{"Font.Charset", TypeKind::Integer, Variant(136), Variant(136)},
+                                           PropCase{"Font.Style", TypeKind::Set, Variant(fsBold | fsUnderline),
+                                                    Variant(fsBold | fsUnderline)}));
 
 TEST(Reflection, MissingPropertiesReadEmptyAndNeverRaise) {
     Label label;
@@ -78,14 +78,15 @@ TEST(Reflection, EnumerationNamesAndObjectProperties) {
     EXPECT_EQ(dbCombo.dataSource(), nullptr);
     EXPECT_EQ(dbCombo.objectProp("Font"), &dbCombo.font());
     EXPECT_FALSE(dbCombo.setObjectProp("Font", &combo));  // read-only object property
-    dbCombo.setObjectProp("PopupMenu", &combo);  // not a popup menu: refused quietly
+    dbCombo.setObjectProp("PopupMenu", &combo);           // not a popup menu: refused quietly
     EXPECT_EQ(dbCombo.objectProp("PopupMenu"), nullptr);
 }
 
 TEST(Reflection, ClassNameChain) {
     DBComboBox combo;
     EXPECT_EQ(combo.className(), "TDBComboBox");
-    for (const char* name : {"TDBComboBox", "TComboBox", "tcombobox", "TControl", "TComponent"}) EXPECT_TRUE(combo.isA(name)) << name;
+    for (const char* name : {"TDBComboBox", "TComboBox", "tcombobox", "TControl", "TComponent"})
+        EXPECT_TRUE(combo.isA(name)) << name;
     EXPECT_FALSE(combo.isA("TEdit"));
     // Inherited properties are listed once, ancestors' first.
     auto props = combo.classInfo().allProps();

@@ -132,7 +132,9 @@ public:
     int rowCount() const override { return static_cast<int>(rows.size()); }
     int fieldCount() const override { return static_cast<int>(fields.size()); }
     std::string fieldName(int f) const override { return fields[static_cast<std::size_t>(f)]; }
-    std::string displayText(int r, int f) const override { return rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(f)]; }
+    std::string displayText(int r, int f) const override {
+        return rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(f)];
+    }
     int currentRow() const override { return current; }
     void setCurrentRow(int r) override { current = r; }
     bool setText(int r, int f, const std::string& text) override {
@@ -209,8 +211,8 @@ TEST(ListBox, ItemsCurrentItemKeysAndClicksAtPoints) {
         int key;
         int index;
     };
-    for (const KeyCase& c : {KeyCase{VK_DOWN, 3}, KeyCase{VK_END, 4}, KeyCase{VK_DOWN, 4}, KeyCase{VK_HOME, 0},
-                             KeyCase{VK_UP, 0}}) {
+    for (const KeyCase& c :
+         {KeyCase{VK_DOWN, 3}, KeyCase{VK_END, 4}, KeyCase{VK_DOWN, 4}, KeyCase{VK_HOME, 0}, KeyCase{VK_UP, 0}}) {
         EXPECT_TRUE(form->dispatchKeyDown(c.key, 0));
         EXPECT_EQ(list.itemIndex(), c.index);
     }

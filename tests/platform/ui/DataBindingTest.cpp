@@ -26,7 +26,8 @@ struct Bound {
         cds.addField("MB004", FieldType::Float);
         cds.addField("MB010", FieldType::String, 1);
         cds.open();
-        for (auto [code, name, flagValue] : {std::tuple{"R01", "车床", "Y"}, {"R02", "铣床", "n"}, {"R03", "钻床", "X"}}) {
+        for (auto [code, name, flagValue] :
+             {std::tuple{"R01", "车床", "Y"}, {"R02", "铣床", "n"}, {"R03", "钻床", "X"}}) {
             cds.append();
             cds.fieldByName("MB001").setAsString(code);
             cds.fieldByName("MB002").setAsString(name);

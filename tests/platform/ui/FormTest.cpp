@@ -67,7 +67,9 @@ struct TestForm {
         ed3 = &addEdit("ed3", page1);
         ed4 = &addEdit("ed4", page2);
         for (Edit* e : {ed1, ed2, ed3, ed4}) {
-            e->OnKeyDown = [this](Component* c, int& key, unsigned) { log.push_back(c->name() + ":" + std::to_string(key)); };
+            e->OnKeyDown = [this](Component* c, int& key, unsigned) {
+                log.push_back(c->name() + ":" + std::to_string(key));
+            };
             e->OnEnter = [this](Component* c) { log.push_back("enter " + c->name()); };
             e->OnExit = [this](Component* c) { log.push_back("exit " + c->name()); };
         }
@@ -117,13 +119,12 @@ TEST_P(KeyRouting, FormThenMenuShortcutsThenFocusedControl) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeyRouting,
-    ::testing::Values(
-        KeyCase{"PreviewThenShortcut", true, false, true, true, VK_F5, {"form:116", "miAdd"}},
-        KeyCase{"PreviewEatsKey", true, true, true, true, VK_F5, {"form:116"}},
-        KeyCase{"NoPreview", false, true, true, true, VK_F5, {"miAdd"}},
-        KeyCase{"DisabledItemGoesToControl", true, false, false, true, VK_F5, {"form:116", "ed1:116"}},
-        KeyCase{"DisabledMenuGoesToControl", false, false, true, false, VK_F5, {"ed1:116"}},
-        KeyCase{"PlainKeyToControl", true, false, true, true, VK_F2, {"form:113", "ed1:113"}}),
+    ::testing::Values(KeyCase{"PreviewThenShortcut", true, false, true, true, VK_F5, {"form:116", "miAdd"}},
+                      KeyCase{"PreviewEatsKey", true, true, true, true, VK_F5, {"form:116"}},
+                      KeyCase{"NoPreview", false, true, true, true, VK_F5, {"miAdd"}},
+                      KeyCase{"DisabledItemGoesToControl", true, false, false, true, VK_F5, {"form:116", "ed1:116"}},
+                      KeyCase{"DisabledMenuGoesToControl", false, false, true, false, VK_F5, {"ed1:116"}},
+                      KeyCase{"PlainKeyToControl", true, false, true, true, VK_F2, {"form:113", "ed1:113"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyRouting, ShortcutWithModifiersAndTabMovesFocus) {
@@ -150,9 +151,7 @@ TEST(KeyRouting, EnterAndEscPressTheDialogButtons) {
     cancel.setCancel(true);
     cancel.setModalResult(mrCancel);
     int results = 0;
-    t.dialogs.duringModal = [&](Form& f) {
-        f.dispatchKeyDown(results++ == 0 ? VK_ESCAPE : VK_RETURN, 0);
-    };
+    t.dialogs.duringModal = [&](Form& f) { f.dispatchKeyDown(results++ == 0 ? VK_ESCAPE : VK_RETURN, 0); };
     EXPECT_EQ(t.form->showModal(), mrCancel);
     EXPECT_EQ(t.form->showModal(), mrOk);
     // A key the focused control takes never reaches the buttons.
@@ -170,7 +169,7 @@ TEST(Focus, TabOrderSkipsWhatCannotTakeFocus) {
     TestForm t;
     t.form->show();
     EXPECT_EQ(t.form->activeControl(), t.ed1);  // the remembered control
-    t.ed3->setTabOrder(0);                       // ed3, ed1, ed2 on page 1
+    t.ed3->setTabOrder(0);                      // ed3, ed1, ed2 on page 1
     EXPECT_EQ(t.ed3->tabOrder(), 0);
     EXPECT_EQ(t.ed1->tabOrder(), 1);
     EXPECT_EQ(t.form->findNextControl(t.ed1, true, true, false), t.ed2);
@@ -210,7 +209,7 @@ TEST(PageControl, TabIndexesCountVisibleTabsOnly) {
     EXPECT_EQ(t.pages->activePage(), t.browse);
     t.pages->selectNextPage(true);
     EXPECT_EQ(t.pages->activePage(), t.page1);  // wraps
-    t.pages->setActivePage(t.page2);             // a hidden tab's page can still be shown by the program
+    t.pages->setActivePage(t.page2);            // a hidden tab's page can still be shown by the program
     EXPECT_EQ(t.pages->tabIndex(), -1);
 }
 
@@ -290,8 +289,14 @@ TEST_P(Closing, CloseQueryThenCloseAction) {
     TestForm t;
     ComponentRef<Form> ref(t.form);
     std::vector<std::string> events;
-    t.form->OnCloseQuery = [&](Component*, bool& can) { events.push_back("query"); can = c.canClose; };
-    t.form->OnClose = [&](Component*, CloseAction& a) { events.push_back("close"); a = c.action; };
+    t.form->OnCloseQuery = [&](Component*, bool& can) {
+        events.push_back("query");
+        can = c.canClose;
+    };
+    t.form->OnClose = [&](Component*, CloseAction& a) {
+        events.push_back("close");
+        a = c.action;
+    };
     t.form->OnHide = [&](Component*) { events.push_back("hide"); };
     t.form->show();
     t.form->close();
@@ -435,8 +440,9 @@ TEST(KeyRouting, AcceleratorsAreTheCharacterAfterASingleAmpersand) {
         char key;
         bool is;
     };
-    for (const Case& c : {Case{"区间选择(&R)", 'r', true}, Case{"&Yes", 'Y', true}, Case{"A&&B", 'B', false},
-                          Case{"A&&&B", 'b', true}, Case{"No accelerator", 'N', false}, Case{"trailing&", '&', false}}) {
+    for (const Case& c :
+         {Case{"区间选择(&R)", 'r', true}, Case{"&Yes", 'Y', true}, Case{"A&&B", 'B', false}, Case{"A&&&B", 'b', true},
+          Case{"No accelerator", 'N', false}, Case{"trailing&", '&', false}}) {
         SCOPED_TRACE(c.caption);
         EXPECT_EQ(isAccelerator(c.key, c.caption), c.is);
     }

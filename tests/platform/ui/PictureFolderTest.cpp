@@ -30,7 +30,7 @@ TEST(PictureFolder, ReadsNumberedPicturesWithTheirColoursAndClearPixels) {
     writePng(dir / "63-factory-lookup.png", 2, 1, {0xFFFF0000u, 0x00000000u});
     writePng(dir / "8-lookup.png", 3, 3, std::vector<std::uint32_t>(9, 0xFF3465A4u));
     writePng(dir / "readme.png", 1, 1, {0xFF000000u});  // no number: not a picture of the store
-    writePng(dir / "9.png", 1, 1, {0xFF000000u});        // no dash and name
+    writePng(dir / "9.png", 1, 1, {0xFF000000u});       // no dash and name
     test::writeFile(dir / "11-phrase.png", "not a PNG file");
     test::writeFile(dir / "12-notes.txt", "");
 

@@ -102,11 +102,14 @@ TEST(WireCodec, MalformedInputRaisesDecodeError) {
         {"truncated integer", "\x02\x80"},
         {"overlong varint", std::string("\x02") + std::string(11, '\xff')},
         {"truncated float", "\x03\x01\x02"},
-        {"text longer than input", "\x07\x10" "abc"},
+        {"text longer than input",
+         "\x07\x10"
+         "abc"},
         {"odd wide text", "\x08\x02\x41\x00\x42"},
         {"array of three dimensions", std::string("\x09\x03\x00\x01", 4)},
         {"array larger than input", std::string("\x09\x01\x00\xff\xff\xff\x07", 7)},
-        {"2-D array whose product overflows", std::string("\x09\x02\x00\xff\xff\xff\xff\x07\x00\xff\xff\xff\xff\x07\x00", 15)},
+        {"2-D array whose product overflows",
+         std::string("\x09\x02\x00\xff\xff\xff\xff\x07\x00\xff\xff\xff\xff\x07\x00", 15)},
         {"array bound overflows int", std::string("\x09\x01\xfe\xff\xff\xff\x0f\x04\x00\x00\x00\x00", 12)},
         {"nesting too deep", deep},
         {"trailing bytes", std::string("\x00\x00", 2)},
@@ -134,9 +137,11 @@ TEST(WireCodec, Utf8TextIsWrittenAsTheSameUtf16) {
         {"R001", u"R001"},
         {"\xe7\xac\xac\xe4\xb8\x80\xe5\xb7\xa5\xe5\x8e\x82", u"\u7b2c\u4e00\u5de5\u5382"},
         {"\xf0\x9f\x98\x80!", u"\U0001F600!"},
-        {"a\xff" "b", u"a\ufffdb"},          // a byte that starts nothing
-        {"\xe7\xac", u"\ufffd\ufffd"},        // cut off
-        {"\xc0\xaf", u"\ufffd\ufffd"},        // overlong
+        {"a\xff"
+         "b",
+         u"a\ufffdb"},                            // a byte that starts nothing
+        {"\xe7\xac", u"\ufffd\ufffd"},            // cut off
+        {"\xc0\xaf", u"\ufffd\ufffd"},            // overlong
         {"\xed\xa0\x80", u"\ufffd\ufffd\ufffd"},  // a surrogate
     };
     for (const Case& c : cases) {
@@ -149,8 +154,8 @@ TEST(WireCodec, Utf8TextIsWrittenAsTheSameUtf16) {
 }
 
 TEST(WireCodec, DatesOutsideTheCalendarAreRefused) {
-    for (double days : {1568703935540.0, -1e12, std::numeric_limits<double>::quiet_NaN(),
-                        std::numeric_limits<double>::infinity()}) {
+    for (double days :
+         {1568703935540.0, -1e12, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         Writer out;
         out.u8(tDate);
         out.f64(days);

@@ -67,9 +67,11 @@ TEST(WireMessages, RequestAndReplyRoundTrip) {
 TEST(WireMessages, MalformedRequestsAreRefused) {
     const std::string cases[] = {
         std::string(""),
-        std::string("\x02\x02\x00\x00\x00", 5),          // unknown version
-        std::string("\x01\x09\x00\x00\x00", 5),          // unknown kind
-        std::string("\x01\x02\x00\x03" "ab", 6),          // name truncated
+        std::string("\x02\x02\x00\x00\x00", 5),  // unknown version
+        std::string("\x01\x09\x00\x00\x00", 5),  // unknown kind
+        std::string("\x01\x02\x00\x03"
+                    "ab",
+                    6),                                  // name truncated
         std::string("\x01\x02\x00\x00\x05\x00", 6),      // five args announced, none there
         std::string("\x01\x02\x00\x00\x01\x02\x00", 7),  // bad by-ref flag
     };

@@ -15,7 +15,8 @@ std::vector<ColumnDef> resourceColumns() {
     ColumnDef joined{"MB003C", FieldType::String, 20, 0, 0, cfReadOnly, {}};
     ColumnDef cap{"MB004", FieldType::Float, 0, 0, 0, 0, {}};
     ColumnDef amount{"AMT", FieldType::BCD, 0, 18, 4, 0, {}};
-    ColumnDef detail{"DETAIL", FieldType::DataSet, 0, 0, 0, 0, {ColumnDef{"SEQ", FieldType::Integer, 0, 0, 0, cfKey, {}}}};
+    ColumnDef detail{
+        "DETAIL", FieldType::DataSet, 0, 0, 0, 0, {ColumnDef{"SEQ", FieldType::Integer, 0, 0, 0, cfKey, {}}}};
     return {key, name, joined, cap, amount, detail};
 }
 
@@ -46,8 +47,10 @@ TEST(WirePackets, DeltaRoundTripsEveryKind) {
     Delta d;
     d.columns = resourceColumns();
     d.columns.resize(4);
-    DeltaRow modify{UpdateKind::Modify, {Variant(u"R01"), Variant(u"a"), Variant(u"F1"), Variant(1.0)},
-                    {Variant(u"R01"), Variant(u"b"), Variant(u"F1"), Variant(1.0)}, {false, true, false, false}};
+    DeltaRow modify{UpdateKind::Modify,
+                    {Variant(u"R01"), Variant(u"a"), Variant(u"F1"), Variant(1.0)},
+                    {Variant(u"R01"), Variant(u"b"), Variant(u"F1"), Variant(1.0)},
+                    {false, true, false, false}};
     DeltaRow insert{UpdateKind::Insert, {}, {Variant(u"R09"), Variant(u"n"), Variant::null(), Variant(2.0)}, {}};
     DeltaRow remove{UpdateKind::Delete, {Variant(u"R02"), Variant(u"x"), Variant(u"F2"), Variant(3.0)}, {}, {}};
     d.rows = {modify, insert, remove};

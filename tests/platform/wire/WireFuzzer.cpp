@@ -29,8 +29,7 @@ void readLikeTheServer(const Variant& v, int depth = 0) {
     auto attempt = [](auto&& conversion) {
         try {
             conversion();
-        } catch (const Exception&) {
-        }
+        } catch (const Exception&) {}
     };
     attempt([&] { (void)v.toWide(); });
     attempt([&] { (void)v.toString(); });
@@ -62,16 +61,36 @@ void roundTripEveryKind(std::string_view input) {
         std::uint64_t bits = next8();
         std::memcpy(&real, &bits, sizeof real);
         switch (kind) {
-        case 0: items.push_back(Variant()); break;
-        case 1: items.push_back(Variant::null()); break;
-        case 2: items.push_back(Variant(static_cast<long long>(bits))); break;
-        case 3: items.push_back(Variant(real)); break;
-        case 4: items.push_back(Variant((bits & 1) != 0)); break;
-        case 5: items.push_back(Variant::date(real)); break;
-        case 6: items.push_back(Variant(std::string(reinterpret_cast<const char*>(&bits), 8))); break;
-        case 7: items.push_back(Variant(std::u16string(reinterpret_cast<const char16_t*>(&bits), 4))); break;
-        case 8: items.push_back(Variant::arrayOf(items)); break;
-        default: items.push_back(Variant::array2(0, 1, 0, 0)); break;
+            case 0:
+                items.push_back(Variant());
+                break;
+            case 1:
+                items.push_back(Variant::null());
+                break;
+            case 2:
+                items.push_back(Variant(static_cast<long long>(bits)));
+                break;
+            case 3:
+                items.push_back(Variant(real));
+                break;
+            case 4:
+                items.push_back(Variant((bits & 1) != 0));
+                break;
+            case 5:
+                items.push_back(Variant::date(real));
+                break;
+            case 6:
+                items.push_back(Variant(std::string(reinterpret_cast<const char*>(&bits), 8)));
+                break;
+            case 7:
+                items.push_back(Variant(std::u16string(reinterpret_cast<const char16_t*>(&bits), 4)));
+                break;
+            case 8:
+                items.push_back(Variant::arrayOf(items));
+                break;
+            default:
+                items.push_back(Variant::array2(0, 1, 0, 0));
+                break;
         }
     }
     request.args = items;
@@ -96,31 +115,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
     try {
         switch (data[0] % 8) {
-        case 0: (void)decodeVariant(input); break;
-        case 1: (void)decodeDataPacket(input); break;
-        case 2: (void)decodeDelta(input); break;
-        case 3: (void)decodeApplyResult(input); break;
-        case 4: {
-            Request request = decodeRequest(input);
-            for (const Variant& a : request.args) readLikeTheServer(a);
-            break;
+            case 0:
+                (void)decodeVariant(input);
+                break;
+            case 1:
+                (void)decodeDataPacket(input);
+                break;
+            case 2:
+                (void)decodeDelta(input);
+                break;
+            case 3:
+                (void)decodeApplyResult(input);
+                break;
+            case 4: {
+                Request request = decodeRequest(input);
+                for (const Variant& a : request.args) readLikeTheServer(a);
+                break;
+            }
+            case 5: {
+                FrameDecoder decoder(4096);
+                decoder.feed(input);
+                while (auto payload = decoder.next()) (void)decodeRequest(*payload);
+                break;
+            }
+            case 6:
+                roundTripEveryKind(input);
+                break;
+            case 7: {
+                // A date value straight from the input, as text.
+                double days = 0;
+                std::memcpy(&days, input.data(), std::min(input.size(), sizeof days));
+                readLikeTheServer(Variant::date(days));
+                break;
+            }
         }
-        case 5: {
-            FrameDecoder decoder(4096);
-            decoder.feed(input);
-            while (auto payload = decoder.next()) (void)decodeRequest(*payload);
-            break;
-        }
-        case 6: roundTripEveryKind(input); break;
-        case 7: {
-            // A date value straight from the input, as text.
-            double days = 0;
-            std::memcpy(&days, input.data(), std::min(input.size(), sizeof days));
-            readLikeTheServer(Variant::date(days));
-            break;
-        }
-        }
-    } catch (const EWireDecodeError&) {
-    }
+    } catch (const EWireDecodeError&) {}
     return 0;
 }

@@ -24,9 +24,7 @@ using ::testing::StartsWith;
 
 class Resi01Window : public ::testing::TestWithParam<const char*> {
 protected:
-    Resi01Window()
-        : server_((dir_ / "test.db").string()),
-          registry_("ClientPath=" + (dir_ / "install").string()) {
+    Resi01Window() : server_((dir_ / "test.db").string()), registry_("ClientPath=" + (dir_ / "install").string()) {
         fs::create_directories(dir_ / "install");
         corvane::test::writeFile(dir_ / "install" / "TessaroC.ini",
                                  "[Server Information]\r\nComputerName=127.0.0.1\r\nServerPort=" +
@@ -73,7 +71,8 @@ TEST_P(Resi01Window, BrowsingAndAddingAreDrawnAsAPersonSeesThem) {
     corvane::test::CommandRun run =
         runHost(language, "open RESI01 2\nclick tbsBrowse\nscreenshot " + browse.string() + "\nkey F5\nscreenshot " +
                               insert.string() + "\nanswer 7\nclose\n");
-    EXPECT_THAT(run.lines, ElementsAre("EVENT 256", "EVENT 272", StartsWith("MSG D 000001 "), "EVENT 320", "EVENT 304"));
+    EXPECT_THAT(run.lines,
+                ElementsAre("EVENT 256", "EVENT 272", StartsWith("MSG D 000001 "), "EVENT 320", "EVENT 304"));
     EXPECT_EQ(run.exitCode, 0);
 
     QImage browsing(QString::fromStdString(browse.string()));

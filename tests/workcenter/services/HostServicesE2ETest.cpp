@@ -24,8 +24,8 @@ protected:
     bool check(const char* member, const char* table, const char* code, Variant params, Variant& result) {
         auto cell = std::make_shared<Variant>();
         // The module's texts are GBK byte strings; they reach the server as such.
-        Variant ok = services.validator->call(member, {Variant(table), Variant(code), Variant("DEMO"), std::move(params),
-                                                       Variant::ref(cell)});
+        Variant ok = services.validator->call(
+            member, {Variant(table), Variant(code), Variant("DEMO"), std::move(params), Variant::ref(cell)});
         result = *cell;
         return ok.toBool();
     }
@@ -63,8 +63,9 @@ TEST_F(HostServicesE2E, ValidatorAnswersTheModulesChecks) {
     EXPECT_THROW(check("CheckValue", "NOPE", "01", Variant(), r), EOleError);
 
     auto seq = std::make_shared<Variant>();
-    Variant ok = services.validator->call("QueryMaxSeq", {Variant("MPSMB"), Variant("MB001"), Variant::arrayOf({Variant("")}),
-                                                          Variant("Q"), Variant("RESI01"), Variant("DEMO"), Variant::ref(seq)});
+    Variant ok =
+        services.validator->call("QueryMaxSeq", {Variant("MPSMB"), Variant("MB001"), Variant::arrayOf({Variant("")}),
+                                                 Variant("Q"), Variant("RESI01"), Variant("DEMO"), Variant::ref(seq)});
     EXPECT_TRUE(ok.toBool());
     EXPECT_EQ(seq->toWide(), u"Q000000001");
 }
@@ -81,18 +82,23 @@ TEST_F(HostServicesE2E, LookupWindowReturnsThePickedRows) {
 
     picks = {Variant(1)};
     auto text = std::make_shared<Variant>(Variant(""));
-    Variant status = services.lookupWindow->call("GetPhrase2", {Variant("DS"), Variant("DEMO"), Variant(0), Variant::ref(text)});
+    Variant status =
+        services.lookupWindow->call("GetPhrase2", {Variant("DS"), Variant("DEMO"), Variant(0), Variant::ref(text)});
     EXPECT_GE(status.toInt(), 0);
     EXPECT_FALSE(text->toWide().empty());
     picks = {Variant()};
-    EXPECT_LT(services.lookupWindow->call("GetPhrase2", {Variant("DS"), Variant("DEMO"), Variant(0), Variant::ref(text)}).toInt(), 0);
+    EXPECT_LT(
+        services.lookupWindow->call("GetPhrase2", {Variant("DS"), Variant("DEMO"), Variant(0), Variant::ref(text)})
+            .toInt(),
+        0);
 
     auto expression = std::make_shared<Variant>(Variant("(3+4)*2.5"));
     EXPECT_EQ(services.lookupWindow->call("GetCalcValue", {Variant::ref(expression), Variant(0)}), Variant("17.5"));
     EXPECT_EQ(services.lookupWindow->call("GetCalcValue", {Variant("2/0"), Variant(0)}), Variant(""));
 
     picks = {Variant(3)};
-    Variant ch = services.lookupWindow->call("ShowCharaters", {Variant("DS"), Variant("DEMO"), Variant("1"), Variant(false), Variant("0")});
+    Variant ch = services.lookupWindow->call(
+        "ShowCharaters", {Variant("DS"), Variant("DEMO"), Variant("1"), Variant(false), Variant("0")});
     EXPECT_EQ(ch.toWide(), u"\u2103");
 }
 

@@ -27,7 +27,8 @@ void TdmTestK01::SetNewRecordDefaults() { test::proposeResourceDefaults(*this, c
 // ------------------------------------------------------------------ form
 
 CORVANE_DEFINE_CLASS(TfrmTestK01, "TfrmTestK01", forms::TfrmRadical,
-    p.integer("EditMode", [](const TfrmTestK01& f) { return static_cast<int>(f.EditMode); }, nullptr))
+                     p.integer(
+                         "EditMode", [](const TfrmTestK01& f) { return static_cast<int>(f.EditMode); }, nullptr))
 
 TfrmTestK01::TfrmTestK01() {
     setName("frmTestK01");
@@ -49,8 +50,11 @@ void TfrmTestK01::buildWindow() {
     panel.setHeight(190);
     int top = 8;
     DataSource* source = &dm().dsMain;
-    for (auto [field, caption] : {std::pair{"MB001", "资源编号"}, {"MB002", "资源名称"}, {"MB003", "工厂"},
-                                  {"MB004", "每日最大产能"}, {"MB007", "备注"}}) {
+    for (auto [field, caption] : {std::pair{"MB001", "资源编号"},
+                                  {"MB002", "资源名称"},
+                                  {"MB003", "工厂"},
+                                  {"MB004", "每日最大产能"},
+                                  {"MB007", "备注"}}) {
         auto& label = make<ui::Label>(std::string("lbl") + field, &panel);
         label.setCaption(caption);
         label.setBounds(16, top + 3, 90, 16);
@@ -68,8 +72,11 @@ void TfrmTestK01::buildWindow() {
     auto& grid = make<ui::DBGrid>("gdMain", this);
     grid.setAlign(ui::Align::alClient);
     grid.setDataSource(source);
-    for (auto [field, title] : {std::pair{"MB001", "资源编号"}, {"MB002", "资源名称"}, {"MB003", "工厂"},
-                                {"MB003C", "工厂名称"}, {"FLAG", "标识"}})
+    for (auto [field, title] : {std::pair{"MB001", "资源编号"},
+                                {"MB002", "资源名称"},
+                                {"MB003", "工厂"},
+                                {"MB003C", "工厂名称"},
+                                {"FLAG", "标识"}})
         grid.addColumn(field, title, 80);
 }
 
@@ -97,8 +104,7 @@ bool TfrmTestK01::CheckRequiredFields(DataSet& dataSet) {
     return false;
 }
 
-bool TfrmTestK01::scriptCommand(std::string_view command, std::string_view argument,
-                                std::vector<std::string>& output) {
+bool TfrmTestK01::scriptCommand(std::string_view command, std::string_view argument, std::vector<std::string>& output) {
     ClientDataSet& cds = dm().cdsMain;
     if (command == "append" || command == "edit") {
         dm().FetchServerDate();

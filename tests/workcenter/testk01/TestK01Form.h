@@ -45,8 +45,7 @@ public:
     void FormClose(ui::Component* sender, ui::CloseAction& action) override;
     int editMode() const override { return EditMode; }
     bool CheckRequiredFields(DataSet& dataSet) override;
-    bool scriptCommand(std::string_view command, std::string_view argument,
-                       std::vector<std::string>& output) override;
+    bool scriptCommand(std::string_view command, std::string_view argument, std::vector<std::string>& output) override;
 
 private:
     void buildWindow();

@@ -4,14 +4,14 @@
 #include <tuple>
 
 #include "host/HostContract.h"
+#include "lang/LangCommon.h"
+#include "platform/core/CodePage.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/wire/PacketCodec.h"
-#include "platform/core/CodePage.h"
-#include "lang/LangCommon.h"
 
 namespace corvane::testp01 {
 
@@ -70,8 +70,11 @@ void TestP01Form::buildWindow() {
     bar.setShowCaptions(true);
     bar.setHeight(36);
     int left = 0;
-    for (auto [name, caption] : {std::pair{"btnAdd", "新增"}, {"btnEdit", "修改"}, {"btnDelete", "删除"},
-                                 {"btnQuery", "查询"}, {"btnExit", "退出"}}) {
+    for (auto [name, caption] : {std::pair{"btnAdd", "新增"},
+                                 {"btnEdit", "修改"},
+                                 {"btnDelete", "删除"},
+                                 {"btnQuery", "查询"},
+                                 {"btnExit", "退出"}}) {
         auto& button = make<ui::ToolButton>(name, &bar);
         button.setCaption(caption);
         button.setHint(caption);
@@ -88,7 +91,9 @@ void TestP01Form::buildWindow() {
     auto& panel = make<ui::Panel>("pnlHead", &w);
     panel.setAlign(ui::Align::alClient);
     int top = 16;
-    for (auto [name, caption] : {std::pair{"User", "用户代号"}, {"Company", "公司代号"}, {"CompanyDb", "公司数据库"},
+    for (auto [name, caption] : {std::pair{"User", "用户代号"},
+                                 {"Company", "公司代号"},
+                                 {"CompanyDb", "公司数据库"},
                                  {"CompanyName", "公司名称"}}) {
         labelledEdit<ui::Edit>(name, caption, panel, top).setReadOnly(true);
         top += 32;
@@ -150,7 +155,6 @@ void TestP01Form::fillWindow() {
     }
 }
 
-
 bool TestP01Form::Initialize(const Variant& params) {
     log_.push_back("initialize");
     setVisible(false);
@@ -179,10 +183,8 @@ std::int64_t TestP01Form::windowHandle() {
 int TestP01Form::showModal() {
     log_.push_back("modal");
     setVisible(true);
-    if (duringModal)
-        duringModal(*this);
-    else
-        close();
+    if (duringModal) duringModal(*this);
+    else close();
     setVisible(false);
     return 2;
 }
@@ -195,8 +197,7 @@ void TestP01Form::processMessages() {
     }
 }
 
-bool TestP01Form::scriptCommand(std::string_view command, std::string_view argument,
-                                std::vector<std::string>& output) {
+bool TestP01Form::scriptCommand(std::string_view command, std::string_view argument, std::vector<std::string>& output) {
     std::string rest(argument);
     auto word = [&rest]() {
         std::size_t space = rest.find(' ');
@@ -259,12 +260,11 @@ bool TestP01Form::scriptCommand(std::string_view command, std::string_view argum
         // on this machine, logs in with the broker's login (for PROGRAM).
         std::string program = word();
         if (program.empty()) program = broker_.ProgramId;
-        host::AppServer server(
-            Variant(host::createServerObject(host::appServerLocation(), host::kAppServerProgId)));
-        std::int64_t status = server.connect(Variant::arrayOf(
-            {codePageToUtf16(program, CP_GBK), codePageToUtf16(broker_.UserId, CP_GBK),
-             codePageToUtf16(broker_.CompanyId, CP_GBK), codePageToUtf16(broker_.CompanyDb, CP_GBK), u"False",
-             u"False"}));
+        host::AppServer server(Variant(host::createServerObject(host::appServerLocation(), host::kAppServerProgId)));
+        std::int64_t status =
+            server.connect(Variant::arrayOf({codePageToUtf16(program, CP_GBK), codePageToUtf16(broker_.UserId, CP_GBK),
+                                             codePageToUtf16(broker_.CompanyId, CP_GBK),
+                                             codePageToUtf16(broker_.CompanyDb, CP_GBK), u"False", u"False"}));
         output.push_back("LOGIN " + std::to_string(status));
         if (status == 0) output.push_back("TODAY " + server.today().substr(0, 8));
         return true;

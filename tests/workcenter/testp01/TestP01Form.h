@@ -71,8 +71,7 @@ public:
     // The person using the window acts inside (duringModal); the host's
     // modal loop is not needed.
     int showModal() override;
-    bool scriptCommand(std::string_view command, std::string_view argument,
-                       std::vector<std::string>& output) override;
+    bool scriptCommand(std::string_view command, std::string_view argument, std::vector<std::string>& output) override;
 
     // BrokerOwner: the window's converter decides the code pages.
     std::string caption() const override { return caption_; }

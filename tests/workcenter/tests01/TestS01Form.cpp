@@ -46,8 +46,12 @@ TfrmTestS01::TfrmTestS01() {
 void TfrmTestS01::buildPage() {
     DataSource* source = &dm().dsMain;
     int top = 8;
-    for (auto [field, caption] : {std::pair{"MB001", "资源编号"}, {"MB002", "资源名称"}, {"MB003", "工厂"},
-                                  {"MB004", "每日最大产能"}, {"MB005", "每日正常产能"}, {"MB007", "备注"}}) {
+    for (auto [field, caption] : {std::pair{"MB001", "资源编号"},
+                                  {"MB002", "资源名称"},
+                                  {"MB003", "工厂"},
+                                  {"MB004", "每日最大产能"},
+                                  {"MB005", "每日正常产能"},
+                                  {"MB007", "备注"}}) {
         auto& label = ui::createControl<ui::Label>(*this, std::string("lbl") + field, &tbsHead1);
         label.setCaption(caption);
         label.setBounds(16, top + 3, 90, 16);
@@ -61,8 +65,11 @@ void TfrmTestS01::buildPage() {
     factoryName.setBounds(320, 68, 160, 22);
     factoryName.setDataSource(source);
     factoryName.setDataField("MB003C");
-    for (auto [field, title] : {std::pair{"MB001", "资源编号"}, {"MB002", "资源名称"}, {"MB003", "工厂"},
-                                {"MB003C", "工厂名称"}, {"MB004", "每日最大产能"}})
+    for (auto [field, title] : {std::pair{"MB001", "资源编号"},
+                                {"MB002", "资源名称"},
+                                {"MB003", "工厂"},
+                                {"MB003C", "工厂名称"},
+                                {"MB004", "每日最大产能"}})
         gdHead.addColumn(field, title, 80);
 }
 
@@ -119,8 +126,7 @@ bool TfrmTestS01::execCommand(std::string_view argument, std::vector<std::string
     return true;
 }
 
-bool TfrmTestS01::scriptCommand(std::string_view command, std::string_view argument,
-                                std::vector<std::string>& output) {
+bool TfrmTestS01::scriptCommand(std::string_view command, std::string_view argument, std::vector<std::string>& output) {
     if (command == "hostoptions") {
         long long options = 0;
         if (!parseIntegerText(std::string(argument), options)) {

@@ -42,8 +42,7 @@ public:
     void PrepareForm() override;
     void HandleF2Key(int& key, ui::Control* control) override;
     void FormClose(ui::Component* sender, ui::CloseAction& action) override;
-    bool scriptCommand(std::string_view command, std::string_view argument,
-                       std::vector<std::string>& output) override;
+    bool scriptCommand(std::string_view command, std::string_view argument, std::vector<std::string>& output) override;
 
 private:
     void buildPage();

@@ -37,8 +37,8 @@ TEST(ScriptedDialogServiceTest, UnexpectedDialogsAreFlaggedAndAnsweredCautiously
         int answer;
     };
     const Case cases[] = {
-        {mbOK | mbCancel, mbOK, mrCancel},                         // cancel when there is one
-        {mbYes | mbNo, mbNo, mrNo},                                // else the default button
+        {mbOK | mbCancel, mbOK, mrCancel},                              // cancel when there is one
+        {mbYes | mbNo, mbNo, mrNo},                                     // else the default button
         {mbYes | mbNo | mbYesToAll, static_cast<MsgDlgBtn>(0), mrYes},  // else the first
         {mbOK, mbOK, mrOk},
     };
