@@ -93,6 +93,15 @@ std::string nextKind(std::string_view kind) {
     return IntToZeroStr(static_cast<int>(kind.size()), value + 1);
 }
 
+// Whether the current record's change alters nothing but its audit stamps.
+bool onlyStampsChanged(const DataSet& dataSet) {
+    for (const Field* field : dataSet.fields())
+        if (field->fieldKind() == FieldKind::Data && !isAuditField(field->fieldName()) &&
+            !storedAlike(field->value(), field->oldValue()))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 bool isAuditField(std::string_view fieldName) {
@@ -291,7 +300,7 @@ void TdmRadical::resolveChangeCounters(DataSet& dataSet) {
     ScopedNamedEvents held(&dataSet, resolveEvents());
     if (dataSet.isEditing()) resolveCurrentCounter(dataSet);
     Bookmark here = dataSet.bookmark();
-    const auto* cds = dynamic_cast<const ClientDataSet*>(&dataSet);
+    auto* cds = dynamic_cast<ClientDataSet*>(&dataSet);
     for (int position = dataSet.recordCount() - 1; position >= 0; --position) {
         const Record& record = dataSet.recordAt(position);
         bool nestedChanges = false;
@@ -299,7 +308,13 @@ void TdmRadical::resolveChangeCounters(DataSet& dataSet) {
         const bool changed = record.status != UpdateStatus::Unmodified;
         if (!changed && !nestedChanges) continue;
         dataSet.setRecNo(position + 1);
-        if (changed) resolveCurrentCounter(dataSet);
+        if (cds && record.status == UpdateStatus::Modified && !nestedChanges && onlyStampsChanged(dataSet)) {
+            // Edited into what it was: the server stores nothing and keeps
+            // the row's counter, so the stamps of this change go as well.
+            cds->revertRecord();
+        } else if (changed) {
+            resolveCurrentCounter(dataSet);
+        }
         if (cds && nestedChanges)
             for (ClientDataSet* nested : cds->nestedDataSets()) resolveChangeCounters(*nested);
     }

@@ -79,10 +79,13 @@ void collectControls(const ui::Control& parent, std::vector<ui::Control*>& found
     }
 }
 
+// The file name without its folder, in either notation.
+std::string_view fileNameOf(std::string_view path) { return path.substr(path.find_last_of("/\\") + 1); }
+
 }  // namespace
 
 std::string programIdOfModule(std::string_view modulePath) {
-    std::string name(modulePath.substr(modulePath.find_last_of("/\\") + 1));
+    std::string name(fileNameOf(modulePath));
     std::size_t dot = name.find('.');
     if (dot == std::string::npos) return {};
     name.resize(dot);
@@ -154,13 +157,16 @@ std::string TfrmRadical::runningProgramName() const {
 }
 
 bool TfrmRadical::IsHosted() {
-    if (!ModulePath.empty()) {
-        std::filesystem::path path(ModulePath);
-        return !equalsIgnoringAsciiCase(path.extension().string(), ".exe");
-    }
     std::string program = runningProgramName();
+    if (!ModulePath.empty()) {
+        // A program file is no library: ".exe" in Windows notation, here
+        // the program itself (the name a stand-alone start records).
+        std::filesystem::path path(ModulePath);
+        if (equalsIgnoringAsciiCase(path.extension().string(), ".exe")) return false;
+        return fileNameOf(ModulePath) != fileNameOf(program);
+    }
     if (upperAscii(program).find("CORVANE") != std::string::npos) return true;
-    ModulePath = program.substr(program.find_last_of("/\\") + 1);
+    ModulePath = fileNameOf(program);
     return false;
 }
 

@@ -256,10 +256,13 @@ void TDLLMTCtrller::createForm() {
     form_ = ownedForm_.get();
     hooked_ = false;
     form_->setDialogService(dialogs_);
+    // The form knows its library before its creation code runs, as a
+    // library's own file name is known from its loading on: that is how it
+    // tells it is hosted, whatever the hosting program is called.
+    form_->ModulePath = moduleFileName();
     // The form's creation code runs now, with or without the host's application.
     if (application_) application_->adoptForm(*form_);
     else form_->doCreate();
-    form_->ModulePath = moduleFileName();
 }
 
 void TDLLMTCtrller::registerServerObjects() {

@@ -64,13 +64,14 @@ std::vector<std::string> pathSegments(std::string_view path) {
 // Where a property path has got to: a component, or a part of a list view
 // or grid that the component model keeps as plain data.
 struct PathTarget {
-    enum class Kind { Object, ListColumn, ListItem, GridColumns, GridColumn, GridTitle };
+    enum class Kind { Object, ListColumn, ListItem, GridColumns, GridColumn, GridTitle, StatusPanels, StatusPanel };
     Kind kind = Kind::Object;
     ui::Component* object = nullptr;
     int index = -1;
 
     ui::ListView* listView() const { return dynamic_cast<ui::ListView*>(object); }
     ui::DBGrid* grid() const { return dynamic_cast<ui::DBGrid*>(object); }
+    ui::StatusBar* statusBar() const { return dynamic_cast<ui::StatusBar*>(object); }
 };
 
 enum class Step { Moved, Ended, Ignore };
@@ -82,6 +83,11 @@ Step walkIndexed(PathTarget& at, const Segment& segment) {
     if (at.kind == PathTarget::Kind::GridColumns) {  // a collection: its item
         if (segment.index < static_cast<int>(at.grid()->columns().size()))
             at = {PathTarget::Kind::GridColumn, at.object, segment.index};
+        return Step::Moved;
+    }
+    if (at.kind == PathTarget::Kind::StatusPanels) {
+        if (segment.index < at.statusBar()->panelCount())
+            at = {PathTarget::Kind::StatusPanel, at.object, segment.index};
         return Step::Moved;
     }
     if (at.kind != PathTarget::Kind::Object) return Step::Ended;
@@ -101,6 +107,10 @@ Step walkIndexed(PathTarget& at, const Segment& segment) {
 Step walkPlain(PathTarget& at, const std::string& name) {
     if (at.kind == PathTarget::Kind::Object && at.grid() && equalsIgnoringAsciiCase(name, "Columns")) {
         at = {PathTarget::Kind::GridColumns, at.object, -1};
+        return Step::Moved;
+    }
+    if (at.kind == PathTarget::Kind::Object && at.statusBar() && equalsIgnoringAsciiCase(name, "Panels")) {
+        at = {PathTarget::Kind::StatusPanels, at.object, -1};
         return Step::Moved;
     }
     if (at.kind == PathTarget::Kind::GridColumn && equalsIgnoringAsciiCase(name, "Title")) {
@@ -169,7 +179,12 @@ void applyToTarget(const PathTarget& at, const std::string& name, const std::str
                 at.grid()->columnsChanged();
             }
             return;
+        case PathTarget::Kind::StatusPanel:
+            if (is("Text")) at.statusBar()->setPanelText(at.index, value);
+            if (is("Width")) at.statusBar()->setPanelWidth(at.index, widthOf(value));
+            return;
         case PathTarget::Kind::GridColumns:
+        case PathTarget::Kind::StatusPanels:
             return;
     }
 }

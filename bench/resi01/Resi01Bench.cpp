@@ -156,7 +156,7 @@ void BM_SaveOne(benchmark::State& state) {
     workcenter::ProgramModule& program = fixture->open(2);
     workcenter::ScriptWindow window(*program.window(), "RESI01", fixture->dialogs);
     std::vector<std::string> output;
-    int n = 0;
+    static int n = 0;  // every run types new names: each save stores a change
     for (auto _ : state) {
         state.PauseTiming();
         window.run("key", "F7", output);

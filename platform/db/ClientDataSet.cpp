@@ -62,14 +62,6 @@ int compareValues(const Variant& a, const Variant& b, bool text, bool caseInsens
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-bool sameStored(const Variant& a, const Variant& b) {
-    if (a.isNullOrEmpty() || b.isNullOrEmpty()) return a.isNullOrEmpty() && b.isNullOrEmpty();
-    if (a.isString() && b.isString()) return a.asString() == b.asString();
-    if (a.isString() || b.isString()) return false;
-    if (a.type() == VarType::Boolean || b.type() == VarType::Boolean) return a.toBool() == b.toBool();
-    return a.toDouble() == b.toDouble();
-}
-
 // A hash key for the values of a row: each value tagged by its kind, texts
 // with their length, numbers and dates by their double's bytes.
 void appendKey(std::string& key, const Variant& value, bool text, bool caseInsensitive) {
@@ -105,6 +97,14 @@ void permute(std::vector<std::shared_ptr<Record>>& rows, const std::vector<Item>
 }
 
 }  // namespace
+
+bool storedAlike(const Variant& a, const Variant& b) {
+    if (a.isNullOrEmpty() || b.isNullOrEmpty()) return a.isNullOrEmpty() && b.isNullOrEmpty();
+    if (a.isString() && b.isString()) return a.asString() == b.asString();
+    if (a.isString() || b.isString()) return false;
+    if (a.type() == VarType::Boolean || b.type() == VarType::Boolean) return a.toBool() == b.toBool();
+    return a.toDouble() == b.toDouble();
+}
 
 // ------------------------------------------------------------------ IndexDefs
 
@@ -441,7 +441,7 @@ void ClientDataSet::collectDelta(Delta& delta, std::vector<std::shared_ptr<Recor
         std::size_t detail = 0;
         for (std::size_t c = 0; c < cols.size(); ++c) {
             if (cols[c].type == FieldType::DataSet) row.changed.push_back(record->details[detail++]->changeCount() > 0);
-            else row.changed.push_back(!sameStored(original[c], record->values[c]));
+            else row.changed.push_back(!storedAlike(original[c], record->values[c]));
         }
         delta.rows.push_back(std::move(row));
         records.push_back(record);
@@ -904,7 +904,7 @@ void ClientDataSet::setMasterFields(std::string names) {
 
 bool ClientDataSet::inRange(const Record& record) const {
     for (std::size_t i = 0; i < rangeSlots_.size(); ++i)
-        if (!sameStored(record.values[static_cast<std::size_t>(rangeSlots_[i])], range_[i])) return false;
+        if (!storedAlike(record.values[static_cast<std::size_t>(rangeSlots_[i])], range_[i])) return false;
     return true;
 }
 

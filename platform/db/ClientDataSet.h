@@ -53,6 +53,11 @@ private:
     int previousError_;
 };
 
+// Whether two values are stored alike: null and empty alike, texts by
+// their bytes, other values by their number. A change's delta marks a
+// column changed exactly when its values are not stored alike.
+bool storedAlike(const Variant& a, const Variant& b);
+
 // Chooses what happens to a refused change (action starts as Skip).
 using ReconcileErrorEvent =
     Event<void(ClientDataSet& dataSet, const EReconcileError& error, UpdateKind kind, ReconcileAction& action)>;

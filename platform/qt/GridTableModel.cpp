@@ -47,6 +47,17 @@ namespace {
 bool isCheckColumn(const ui::DBGrid& grid, int column) { return column == 0 && (grid.options() & ui::dgMultiSelect); }
 }  // namespace
 
+Qt::Alignment alignmentOf(ui::Alignment alignment) {
+    switch (alignment) {
+        case ui::Alignment::taRightJustify:
+            return Qt::AlignRight | Qt::AlignVCenter;
+        case ui::Alignment::taCenter:
+            return Qt::AlignHCenter | Qt::AlignVCenter;
+        default:
+            return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
 GridTableModel::GridTableModel(ui::DBGrid& grid, QObject* parent) : QAbstractTableModel(parent), grid_(&grid) {}
 
 int GridTableModel::rowCount(const QModelIndex& parent) const {
@@ -87,6 +98,9 @@ QVariant GridTableModel::data(const QModelIndex& index, int role) const {
             font.setUnderline(style.fontStyle & ui::fsUnderline);
             return font;
         }
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(
+                alignmentOf(grid->columns()[static_cast<std::size_t>(index.column())].alignment));
         case Qt::CheckStateRole:
             if (isCheckColumn(*grid, index.column()))
                 return grid->selectedRows().contains(index.row()) ? Qt::Checked : Qt::Unchecked;

@@ -33,5 +33,7 @@ private:
 
 // A model colour (blue-green-red, system colours by role) as Qt's.
 QColor toQColor(ui::Color color);
+// A text's place in its box, as Qt says it.
+Qt::Alignment alignmentOf(ui::Alignment alignment);
 
 }  // namespace corvane::qt

@@ -17,6 +17,11 @@ std::string DataSetRowSource::fieldName(int field) const {
     return f ? f->fieldName() : std::string();
 }
 
+Alignment DataSetRowSource::fieldAlignment(int field) const {
+    Field* f = model_.columnField(field);
+    return f && f->isNumeric() ? Alignment::taRightJustify : Alignment::taLeftJustify;
+}
+
 bool DataSetRowSource::setText(int row, int field, const std::string& text) {
     if (!isActive() || model_.readOnly(field)) return false;
     model_.setText(row, field, text);
@@ -67,7 +72,10 @@ void DBGrid::setRowSource(GridRowSource* source) {
 }
 
 GridColumn& DBGrid::addColumn(const std::string& fieldName, const std::string& title, int width) {
-    columns_.push_back(GridColumn{fieldName, title, width, true, false});
+    GridRowSource* rows = rowSource();
+    const int field = rows ? rows->fieldIndex(fieldName) : -1;
+    columns_.push_back(GridColumn{fieldName, title, width, true, false,
+                                  field >= 0 ? rows->fieldAlignment(field) : Alignment::taLeftJustify});
     defaultColumns_ = false;
     structureChanged();
     return columns_.back();
@@ -78,23 +86,37 @@ void DBGrid::buildDefaultColumns() {
     if (!rows || !rows->isActive()) return;
     for (int f = 0; f < rows->fieldCount(); ++f)
         if (rows->fieldVisible(f))
-            columns_.push_back(
-                GridColumn{rows->fieldName(f), rows->displayLabel(f), rows->displayWidth(f) * 7 + 4, true, false});
+            columns_.push_back(GridColumn{rows->fieldName(f), rows->displayLabel(f), rows->displayWidth(f) * 7 + 4,
+                                          true, false, rows->fieldAlignment(f)});
     defaultColumns_ = true;
+}
+
+bool DBGrid::columnsShowVisibleFields(const GridRowSource& rows) const {
+    std::size_t column = 0;
+    for (int f = 0, count = rows.fieldCount(); f < count; ++f) {
+        if (!rows.fieldVisible(f)) continue;
+        if (column >= columns_.size() || columns_[column].fieldName != rows.fieldName(f) ||
+            columns_[column].title != rows.displayLabel(f))
+            return false;
+        ++column;
+    }
+    return column == columns_.size();
 }
 
 bool DBGrid::followVisibleFields() {
     GridRowSource* rows = rowSource();
     if (!rows || !rows->isActive()) return false;
+    // Every change of a row comes here: most leave the columns as they are.
+    if (columnsShowVisibleFields(*rows)) return false;
     std::vector<GridColumn> wanted;
     for (int f = 0; f < rows->fieldCount(); ++f) {
         if (!rows->fieldVisible(f)) continue;
         const std::string name = rows->fieldName(f);
         auto kept = std::find_if(columns_.begin(), columns_.end(),
                                  [&name](const GridColumn& c) { return c.fieldName == name; });
-        wanted.push_back(kept != columns_.end()
-                             ? *kept
-                             : GridColumn{name, rows->displayLabel(f), rows->displayWidth(f) * 7 + 4, true, false});
+        wanted.push_back(kept != columns_.end() ? *kept
+                                                : GridColumn{name, rows->displayLabel(f), rows->displayWidth(f) * 7 + 4,
+                                                             true, false, rows->fieldAlignment(f)});
         wanted.back().title = rows->displayLabel(f);  // a label translated later shows too
     }
     auto same = [](const GridColumn& a, const GridColumn& b) {

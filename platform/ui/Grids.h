@@ -12,6 +12,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetTableModel.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/StdCtrls.h"
 
 namespace corvane::ui {
 
@@ -31,6 +32,11 @@ public:
     virtual bool fieldVisible(int field) const {
         (void)field;
         return true;
+    }
+    // Numbers stand right-aligned, as in a ledger; other values left.
+    virtual Alignment fieldAlignment(int field) const {
+        (void)field;
+        return Alignment::taLeftJustify;
     }
     virtual std::string displayText(int row, int field) const = 0;
     virtual int currentRow() const = 0;
@@ -56,6 +62,7 @@ public:
     std::string fieldName(int field) const override;
     std::string displayLabel(int field) const override { return model_.headerText(field); }
     int displayWidth(int field) const override { return model_.columnWidth(field); }
+    Alignment fieldAlignment(int field) const override;
     std::string displayText(int row, int field) const override { return model_.displayText(row, field); }
     int currentRow() const override { return model_.currentRow(); }
     void setCurrentRow(int row) override { model_.setCurrentRow(row); }
@@ -73,6 +80,7 @@ struct GridColumn {
     int width = 64;
     bool visible = true;
     bool readOnly = false;
+    Alignment alignment = Alignment::taLeftJustify;
 };
 
 // Colours of one cell, filled in before the form's callback sees them.
@@ -174,6 +182,8 @@ private:
     // Brings default columns in line with the visible fields; true when
     // they changed.
     bool followVisibleFields();
+    // The columns are the visible fields with their labels, in field order.
+    bool columnsShowVisibleFields(const GridRowSource& rows) const;
 
     std::vector<GridColumn> columns_;
     bool defaultColumns_ = false;

@@ -111,6 +111,11 @@ bool DBEdit::isReadOnly() const {
     return readOnly() || (f && f->readOnly()) || (ds && ds->readOnly());
 }
 
+Alignment DBEdit::alignment() const {
+    Field* f = field();
+    return f && f->isNumeric() ? Alignment::taRightJustify : Alignment::taLeftJustify;
+}
+
 bool DBEdit::typeText(const std::string& text) {
     FieldDataLink* link = dataLink();
     if (!link || !link->dataSource()) return Edit::typeText(text);

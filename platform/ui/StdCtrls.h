@@ -12,6 +12,7 @@
 
 namespace corvane::ui {
 
+// How a text sits in its box.
 enum class Alignment { taLeftJustify, taRightJustify, taCenter };
 
 class Panel : public Control {
@@ -92,6 +93,7 @@ public:
     // data-aware edit puts its data set into editing first (an error passes
     // on) and writes the field when the focus leaves.
     virtual bool typeText(const std::string& text);
+    virtual Alignment alignment() const { return Alignment::taLeftJustify; }
     void selectAll() {
         selStart_ = 0;
         selLength_ = static_cast<int>(text().size());
@@ -116,6 +118,8 @@ public:
     void dataChanged() override;
     // Read-only also when the field or the data set is.
     bool isReadOnly() const;
+    // A number stands right-aligned, as in the grid.
+    Alignment alignment() const override;
 };
 
 class MaskEdit : public Edit {

@@ -184,6 +184,26 @@ TEST_F(OnTheServer, SavedChangesCountOncePerRow) {
     EXPECT_EQ(stored("R901", "CREATOR"), "DS");
 }
 
+// A record edited into what it was stores nothing; the window's counter
+// stays the stored one, so its next change is saved rather than refused
+// as made meanwhile.
+TEST_F(OnTheServer, ASaveThatChangesNothingKeepsTheCounterInStep) {
+    WindowData ds("DS");
+    ASSERT_TRUE(ds.connected);
+    const double before = storedFlag("R011");
+    ds.edit("R011", "eleven");
+    ASSERT_TRUE(ds.dm.SaveDataSet(ds.cds));
+    ds.edit("R011", "eleven");
+    EXPECT_TRUE(ds.dm.SaveDataSet(ds.cds));
+    EXPECT_EQ(ds.cds.changeCount(), 0);
+    EXPECT_DOUBLE_EQ(storedFlag("R011"), before + 1);
+    EXPECT_DOUBLE_EQ(ds.cds.fieldByName("FLAG").asFloat(), before + 1);
+    ds.edit("R011", "eleven again");
+    EXPECT_TRUE(ds.dm.SaveDataSet(ds.cds));
+    EXPECT_EQ(stored("R011", "MB002"), "eleven again");
+    EXPECT_DOUBLE_EQ(storedFlag("R011"), before + 2);
+}
+
 TEST_F(OnTheServer, AChangeMadeMeanwhileIsRefusedNotCountedTwice) {
     WindowData mine("DS"), theirs("DS");
     ASSERT_TRUE(mine.connected && theirs.connected);

@@ -148,6 +148,21 @@ TEST_F(KernelForm, StartsUpInOrderAndDecodesTheRights) {
     EXPECT_TRUE(messages().empty());
 }
 
+// Any program may host the module (a benchmark, a test harness): a window
+// the controller creates is hosted whatever the program is called, starts
+// once with the host's parameters and does not look for a host of its own.
+TEST_F(KernelForm, IsHostedInAProgramOfAnyName) {
+    runningAs = "/usr/bin/bench_resi01";
+    ASSERT_EQ(execute(), 0);
+    ProbeForm& f = form();
+    EXPECT_TRUE(messages().empty());
+    EXPECT_FALSE(f.CloseOnPaint);
+    EXPECT_TRUE(f.IsHosted());
+    EXPECT_EQ(f.ModulePath, host::moduleFileName());
+    EXPECT_EQ(f.Broker.UserId, "DS");
+    EXPECT_EQ(f.hooks, (std::vector<std::string>{"PrepareForm", "LoadRights", "InitializeView"}));
+}
+
 TEST_F(KernelForm, ARefusedLoginGrantsNothingAndSaysWhy) {
     server.loginAnswer = 5;
     dialogs.queueAnswer(1);
@@ -296,6 +311,9 @@ TEST_F(StandAlone, StartsItselfWithTheHostObjectItCreates) {
     EXPECT_EQ(connects, 1);
     EXPECT_FALSE(form->CloseOnPaint);
     EXPECT_EQ(form->ModulePath, "tests_forms");
+    // The program it runs as is no library: it stays stand-alone.
+    EXPECT_FALSE(form->IsHosted());
+    EXPECT_TRUE(form->StartExtra.isArray());
     EXPECT_EQ(form->Broker.UserId, "QV");
     EXPECT_EQ(form->Broker.CompanyId, "PRTest65");
     EXPECT_TRUE(form->module().cdsMain.active());

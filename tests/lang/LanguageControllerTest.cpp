@@ -72,6 +72,11 @@ TEST(LanguageControllerApply, TranslatesTheWindowAndWhatItOwns) {
     EXPECT_EQ(form.gdHead->columns()[0].title, "代号");
     EXPECT_EQ(form.gdHead->columns()[2].title, "工厂");
     EXPECT_TRUE(form.gdHead->visible());
+    // Status-bar panels through their collection, beyond the end nothing.
+    ASSERT_EQ(form.status->panelCount(), 2);
+    EXPECT_EQ(form.status->panel(0).text, "浏览");
+    EXPECT_EQ(form.status->panel(0).width, 96);
+    EXPECT_EQ(form.status->panel(1).text, "Rows");
     // An excluded name keeps its texts; what it owns is translated.
     EXPECT_EQ(form.pnlHidden->caption(), "隐藏");
     EXPECT_EQ(form.lblInside->caption(), "Inside");

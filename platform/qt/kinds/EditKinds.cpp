@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include "platform/qt/ControlKind.h"
+#include "platform/qt/GridTableModel.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/RenderContext.h"
 #include "platform/qt/WidgetKinds.h"
@@ -38,6 +39,7 @@ protected:
         auto& edit = static_cast<QLineEdit&>(widget);
         if (edit.text() != toQt(control.text())) edit.setText(toQt(control.text()));
         edit.setReadOnly(readOnly(control));
+        edit.setAlignment(alignmentOf(static_cast<ui::Edit&>(control).alignment()));
     }
     virtual bool readOnly(ui::Control& control) const { return control.readOnly(); }
 };

@@ -340,6 +340,27 @@ TEST_F(Renderer, WidgetTreeMirrorsTheModel) {
     EXPECT_EQ(QApplication::focusWidget(), widget<QLineEdit>(*m.edit));
 }
 
+// Numbers stand right-aligned, in the grid and in their edits; texts left.
+TEST_F(Renderer, NumbersStandRightAligned) {
+    ui::DBEdit& capacity = m.make<ui::DBEdit>("edMB005", m.head);
+    capacity.setBounds(90, 170, 80, 22);
+    capacity.setDataField("MB005");
+    capacity.setDataSource(&m.ds);
+    m.form->show();
+    auto* table = widget<QTableView>(*m.grid);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->model()->columnCount(), 3);
+    auto horizontal = [table](int column) {
+        return table->model()->index(1, column).data(Qt::TextAlignmentRole).value<Qt::Alignment>() &
+               Qt::AlignHorizontal_Mask;
+    };
+    EXPECT_EQ(horizontal(0), Qt::AlignLeft);
+    EXPECT_EQ(horizontal(1), Qt::AlignLeft);
+    EXPECT_EQ(horizontal(2), Qt::AlignRight);
+    EXPECT_EQ(widget<QLineEdit>(capacity)->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(widget<QLineEdit>(*m.edName)->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+}
+
 TEST_F(Renderer, ModelChangesReachTheWidgets) {
     m.form->show();
     m.edit->setText("R09");
