@@ -9,6 +9,8 @@
 
 namespace corvane {
 
+using os::readWholeFile;
+
 namespace {
 
 std::string unquoted(std::string value) {

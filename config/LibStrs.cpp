@@ -16,6 +16,12 @@
 
 namespace corvane {
 
+using os::RegistryKey;
+using os::appendToFile;
+using os::executableFolder;
+using os::forceDirectories;
+using os::kLocalMachine;
+
 namespace {
 
 std::string format(const char* fmt, auto... args) {

@@ -11,6 +11,10 @@
 
 namespace corvane {
 
+using os::appendToFile;
+using os::forceDirectories;
+using os::tempFolder;
+
 namespace {
 
 constexpr std::string_view kHeadingDashes = "----------------------------------";  // 34

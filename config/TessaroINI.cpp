@@ -13,6 +13,12 @@
 
 namespace corvane {
 
+using os::RegistryKey;
+using os::currentUserName;
+using os::fileExists;
+using os::kLocalMachine;
+using os::systemCodePage;
+
 namespace {
 
 constexpr const char* kHostCodePageVariable = "TESSARO_UI_CODEPAGE";

@@ -12,6 +12,11 @@
 
 namespace corvane::data {
 
+using os::fileExists;
+using os::forceDirectories;
+using os::readWholeFile;
+using os::writeWholeFile;
+
 namespace {
 
 std::string withBackslash(std::string folder) {

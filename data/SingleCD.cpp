@@ -17,6 +17,10 @@
 
 namespace corvane::data {
 
+using os::ShellOpen;
+using os::fileExists;
+using os::forceDirectories;
+
 namespace {
 
 constexpr const char* kMultiSelected = "MultiSelected";

@@ -21,6 +21,8 @@
 
 namespace corvane::forms {
 
+using os::ShellOpen;
+
 namespace {
 
 constexpr const char* kDeleteLogSource = "BaseCF-484";

@@ -7,6 +7,10 @@
 
 namespace corvane::lang {
 
+using os::RegistryKey;
+using os::kLocalMachine;
+using os::systemCodePage;
+
 bool codePage950ExtensionWanted() {
     if (systemCodePage() != CP_BIG5) return false;
     auto key = RegistryKey::openReadOnly(kLocalMachine, kTessaroRegistryKey);

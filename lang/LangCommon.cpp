@@ -16,6 +16,9 @@
 
 namespace corvane::lang {
 
+using os::directoryExists;
+using os::readWholeFile;
+
 namespace {
 
 struct ProfileLanguage {

@@ -12,6 +12,8 @@
 
 namespace corvane::lang {
 
+using os::fileExists;
+
 CORVANE_DEFINE_CLASS(TLanguageController, "TLanguageController", ui::Component,
                      p.boolean("Active", &TLanguageController::active, &TLanguageController::setActive)
                          .event("BeforeOpen", &TLanguageController::BeforeOpen)

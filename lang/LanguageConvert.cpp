@@ -11,6 +11,10 @@
 
 namespace corvane::lang {
 
+using os::executableFolder;
+using os::fileExists;
+using os::readWholeFile;
+
 namespace {
 
 constexpr std::size_t kPairCount = 0x10000;

@@ -40,7 +40,7 @@ namespace {
 // interface language and the application server's address. A language
 // given on the command line is every program's interface language too.
 bool completeSettings(Settings& settings, std::string& error) {
-    if (settings.moduleFolder.empty()) settings.moduleFolder = corvane::gbkToUtf8(corvane::executableFolder());
+    if (settings.moduleFolder.empty()) settings.moduleFolder = corvane::gbkToUtf8(corvane::os::executableFolder());
     if (settings.dataFolder.empty()) settings.dataFolder = CORVANE_DATA_DIR;
     if (!settings.language.empty()) corvane::setHostInterfaceCodePage(codePageOfLanguage(settings.language));
     HostProfile profile;

@@ -34,6 +34,8 @@ namespace {
 
 using namespace corvane;
 
+using corvane::os::nativePath;
+
 constexpr int kColumns = 39;
 constexpr int kDataRows = 65535;
 

@@ -14,6 +14,9 @@
 
 namespace corvane {
 
+using os::currentUserName;
+using os::nativePath;
+
 namespace {
 
 constexpr std::uint32_t kSector = CompoundFileLayout::kSectorBytes;

@@ -10,6 +10,9 @@
 #include "tests/support/TestSupport.h"
 
 namespace corvane {
+
+using os::currentUserName;
+
 namespace {
 
 using ::testing::ElementsAre;

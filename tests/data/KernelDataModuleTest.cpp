@@ -11,6 +11,9 @@
 #include "tests/data/DataModuleFixture.h"
 
 namespace corvane::test {
+
+using os::readWholeFile;
+
 namespace {
 
 using data::emEdit;

@@ -16,6 +16,9 @@
 #include "tests/platform/report/XlsReadBack.h"
 
 namespace corvane::test {
+
+using os::nativePath;
+
 namespace {
 
 namespace fs = std::filesystem;
