@@ -7,7 +7,7 @@
 #include "platform/db/GbkText.h"
 #include "platform/os/FileSystem.h"
 
-namespace corvane {
+namespace corvane::config {
 
 using os::readWholeFile;
 
@@ -117,4 +117,4 @@ std::vector<std::string> IniFile::readSectionValues(std::string_view section) co
     return lines;
 }
 
-}  // namespace corvane
+}  // namespace corvane::config

@@ -14,7 +14,7 @@
 #include "platform/os/FileSystem.h"
 #include "platform/os/Registry.h"
 
-namespace corvane {
+namespace corvane::config {
 
 using os::RegistryKey;
 using os::appendToFile;
@@ -528,4 +528,4 @@ std::string GetTessaroPath() {
     return path.empty() ? key->readString("ServerPath") : path;
 }
 
-}  // namespace corvane
+}  // namespace corvane::config

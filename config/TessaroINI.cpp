@@ -11,7 +11,7 @@
 #include "platform/os/Registry.h"
 #include "platform/os/SystemCodePage.h"
 
-namespace corvane {
+namespace corvane::config {
 
 using os::RegistryKey;
 using os::currentUserName;
@@ -250,4 +250,4 @@ bool TTessaroIniS::LoadProfile() {
     return true;
 }
 
-}  // namespace corvane
+}  // namespace corvane::config

@@ -23,6 +23,17 @@
 
 namespace corvane::data {
 
+using config::CompareFloat;
+using config::GetToken;
+using config::IsLocalHost;
+using config::QuotedStr;
+using config::ReplaceStr;
+using config::RoundFloat;
+using config::TokenCount;
+using config::TrimStr;
+using config::WriteAlertLog;
+using config::parseIntegerText;
+
 namespace {
 
 constexpr int kDefaultPacketRecords = 20;

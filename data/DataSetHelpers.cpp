@@ -9,6 +9,11 @@
 
 namespace corvane::data {
 
+using config::GetToken;
+using config::TokenCount;
+using config::TrimStr;
+using config::WriteAlertLog;
+
 namespace {
 
 constexpr const char* kRequestLogSource = "knlBase-103";

@@ -12,6 +12,12 @@
 
 namespace corvane::data {
 
+using config::GetToken;
+using config::IniFile;
+using config::TTessaroIniC;
+using config::TrimStr;
+using config::parseIntegerText;
+
 using os::fileExists;
 using os::forceDirectories;
 using os::readWholeFile;

@@ -9,6 +9,12 @@
 
 namespace corvane::data {
 
+using config::GetToken;
+using config::IntToZeroStr;
+using config::QuotedStr;
+using config::TokenCount;
+using config::TrimStr;
+
 namespace {
 
 std::string invariantNumber(double value) {

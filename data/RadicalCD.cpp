@@ -21,6 +21,24 @@
 
 namespace corvane::data {
 
+using config::DateTimeToFmtStr;
+using config::DateToFmtStr;
+using config::FmtStrToDate;
+using config::FmtStrToStr8;
+using config::GetToken;
+using config::IntToZeroStr;
+using config::IsLocalHost;
+using config::IsValidDateStr;
+using config::Str17ToDateTime;
+using config::Str8ToDate;
+using config::TTessaroIniC;
+using config::TokenCount;
+using config::TrimStr;
+using config::WriteAlertLog;
+using config::WriteAlertLogAndRaise;
+using config::firstServerOf;
+using config::parseIntegerText;
+
 namespace {
 
 constexpr const char* kSaveLogSource = "Class knlRadical-311";

@@ -17,6 +17,14 @@
 
 namespace corvane::data {
 
+using config::GetToken;
+using config::ReplaceStr;
+using config::RoundFloat;
+using config::TTessaroIniC;
+using config::TokenCount;
+using config::TrimStr;
+using config::WriteAlertLog;
+
 using os::ShellOpen;
 using os::fileExists;
 using os::forceDirectories;

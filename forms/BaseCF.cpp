@@ -21,6 +21,10 @@
 
 namespace corvane::forms {
 
+using config::GetToken;
+using config::TrimStr;
+using config::WriteAlertLog;
+
 using os::ShellOpen;
 
 namespace {

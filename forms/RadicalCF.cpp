@@ -18,6 +18,13 @@
 
 namespace corvane::forms {
 
+using config::ReplaceStr;
+using config::TTessaroIniC;
+using config::TrimStr;
+using config::WriteAlertLog;
+using config::WriteAlertLogAndRaise;
+using config::parseIntegerText;
+
 namespace {
 
 constexpr const char* kLookupLogSource = "Class RadicalCF-461";

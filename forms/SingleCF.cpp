@@ -17,6 +17,14 @@
 
 namespace corvane::forms {
 
+using config::DateToFmtStr;
+using config::GetToken;
+using config::QuotedStr;
+using config::Str8ToDate;
+using config::TokenCount;
+using config::TrimStr;
+using config::WriteAlertLog;
+
 namespace {
 
 constexpr const char* kStartLogSource = "Class BaseCF-476";

@@ -12,6 +12,10 @@
 
 namespace corvane::host {
 
+using config::IsLocalHost;
+using config::TTessaroIniC;
+using config::firstServerOf;
+
 // ----------------------------------------------------------- server location
 
 bool AppServerLocation::isLocal() const { return IsLocalHost(address); }

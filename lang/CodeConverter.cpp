@@ -14,6 +14,9 @@
 
 namespace corvane::lang {
 
+using config::TTessaroIniC;
+using config::WriteAlertLog;
+
 CORVANE_DEFINE_CLASS(TCodeConverter, "TCodeConverter", ui::Component,
                      p.enumeration("DesignType", {"dtClient", "dtServer"}, &TCodeConverter::designType,
                                    &TCodeConverter::setDesignType))

@@ -7,6 +7,8 @@
 
 namespace corvane::lang {
 
+using config::kTessaroRegistryKey;
+
 using os::RegistryKey;
 using os::kLocalMachine;
 using os::systemCodePage;

@@ -16,6 +16,10 @@
 
 namespace corvane::lang {
 
+using config::TTessaroIniC;
+using config::TTessaroIniS;
+using config::parseIntegerText;
+
 using os::directoryExists;
 using os::readWholeFile;
 

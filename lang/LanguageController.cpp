@@ -12,6 +12,8 @@
 
 namespace corvane::lang {
 
+using config::WriteAlertLog;
+
 using os::fileExists;
 
 CORVANE_DEFINE_CLASS(TLanguageController, "TLanguageController", ui::Component,

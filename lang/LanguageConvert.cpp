@@ -11,6 +11,10 @@
 
 namespace corvane::lang {
 
+using config::TTessaroIniC;
+using config::TrimStr;
+using config::WriteAlertLog;
+
 using os::executableFolder;
 using os::fileExists;
 using os::readWholeFile;

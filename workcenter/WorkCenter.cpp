@@ -12,6 +12,8 @@
 
 namespace corvane::workcenter {
 
+using config::WriteAlertLog;
+
 using com::arg;
 using com::Args;
 

@@ -42,7 +42,7 @@ namespace {
 bool completeSettings(Settings& settings, std::string& error) {
     if (settings.moduleFolder.empty()) settings.moduleFolder = corvane::gbkToUtf8(corvane::os::executableFolder());
     if (settings.dataFolder.empty()) settings.dataFolder = CORVANE_DATA_DIR;
-    if (!settings.language.empty()) corvane::setHostInterfaceCodePage(codePageOfLanguage(settings.language));
+    if (!settings.language.empty()) corvane::config::setHostInterfaceCodePage(codePageOfLanguage(settings.language));
     HostProfile profile;
     profile.load();
     settings.textCodePage = profile.textCodePage;

@@ -6,6 +6,8 @@
 
 namespace corvane::resi01 {
 
+using config::IntToZeroStr;
+
 namespace {
 
 // The fields of the main data set, in the table's order. Display width -1

@@ -17,6 +17,8 @@
 
 using namespace corvane;
 
+using corvane::config::EncodeSQLSa;
+
 namespace {
 
 std::string setting(const std::string& conninfo, const std::string& key) {

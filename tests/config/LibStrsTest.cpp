@@ -10,6 +10,35 @@
 #include "tests/support/TestSupport.h"
 
 namespace corvane {
+
+using config::AddTimeStr;
+using config::ButtonCaption;
+using config::CompareFloat;
+using config::CutToken;
+using config::DateTimeToFmtStr;
+using config::DateToFmtStr;
+using config::FmtStrToDate;
+using config::FmtStrToStr8;
+using config::GetTessaroPath;
+using config::GetToken;
+using config::IIF;
+using config::IntToZeroStr;
+using config::IsLocalHost;
+using config::IsValidDateStr;
+using config::LPadStr;
+using config::QuotedStr;
+using config::RPadStr;
+using config::ReplaceStr;
+using config::RoundFloat;
+using config::SecondsToTimeStr;
+using config::Str17ToDateTime;
+using config::Str8ToDate;
+using config::TokenCount;
+using config::VarCodePageToWide;
+using config::VarIsNullOrEmpty;
+using config::VarWideToCodePage;
+using config::WriteAlertLog;
+
 namespace {
 
 double ymd(int y, int m, int d) {

@@ -11,6 +11,14 @@
 
 namespace corvane {
 
+using config::ResolvePath;
+using config::TTessaroIniC;
+using config::TTessaroIniS;
+using config::firstServerOf;
+using config::hostInterfaceCodePage;
+using config::kPasswordErrorMarker;
+using config::setHostInterfaceCodePage;
+
 using os::currentUserName;
 
 namespace {

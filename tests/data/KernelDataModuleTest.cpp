@@ -12,6 +12,8 @@
 
 namespace corvane::test {
 
+using config::AlertLogFileName;
+
 using os::readWholeFile;
 
 namespace {

@@ -10,6 +10,9 @@
 
 namespace corvane::host {
 
+using config::AlertLogFileName;
+using config::ButtonCaption;
+
 using os::nativePath;
 
 namespace {

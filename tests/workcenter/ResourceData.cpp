@@ -9,6 +9,9 @@
 
 namespace corvane::test {
 
+using config::IntToZeroStr;
+using config::WriteAlertLog;
+
 namespace {
 
 struct Column {
