@@ -4,7 +4,7 @@
 
 #include "controls/LibVCLs.h"
 
-namespace corvane {
+namespace corvane::controls {
 
 CORVANE_DEFINE_CLASS(TDBLabel, "TDBLabel", ui::Label,
                      p.object("FocusControl", &TDBLabel::focusControlObject, &TDBLabel::setFocusControlObject)
@@ -90,4 +90,4 @@ void TDBLabel::align() {
     }
 }
 
-}  // namespace corvane
+}  // namespace corvane::controls

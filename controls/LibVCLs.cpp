@@ -7,7 +7,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 
-namespace corvane {
+namespace corvane::controls {
 
 namespace {
 
@@ -239,4 +239,4 @@ std::string ControlText(const ui::Component& component, std::string_view package
     return texts ? texts->text(package, key, builtIn) : std::string(builtIn);
 }
 
-}  // namespace corvane
+}  // namespace corvane::controls

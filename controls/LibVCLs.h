@@ -19,7 +19,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/Grids.h"
 
-namespace corvane {
+namespace corvane::controls {
 
 // ---- published properties by name
 std::string GetStrPropByName(const Component* object, std::string_view name);
@@ -125,4 +125,4 @@ void RefuseSecondAttachment(const ui::Control& attached, std::string_view classN
 std::string ControlText(const ui::Component& component, std::string_view package, std::string_view key,
                         std::string_view builtIn);
 
-}  // namespace corvane
+}  // namespace corvane::controls

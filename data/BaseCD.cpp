@@ -23,6 +23,9 @@
 
 namespace corvane::data {
 
+using controls::ScopedNamedEvents;
+using controls::dataSetEventNames;
+
 using config::CompareFloat;
 using config::GetToken;
 using config::IsLocalHost;

@@ -9,6 +9,8 @@
 
 namespace corvane::data {
 
+using controls::ScopedNamedEvents;
+
 using config::GetToken;
 using config::TokenCount;
 using config::TrimStr;

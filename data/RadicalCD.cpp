@@ -21,6 +21,9 @@
 
 namespace corvane::data {
 
+using controls::ForceFieldText;
+using controls::ScopedNamedEvents;
+
 using config::DateTimeToFmtStr;
 using config::DateToFmtStr;
 using config::FmtStrToDate;

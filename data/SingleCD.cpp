@@ -17,6 +17,9 @@
 
 namespace corvane::data {
 
+using controls::ForceFieldText;
+using controls::ScopedNamedEvents;
+
 using config::GetToken;
 using config::ReplaceStr;
 using config::RoundFloat;

@@ -21,6 +21,13 @@
 
 namespace corvane::forms {
 
+using controls::ForceFieldText;
+using controls::GetOrdPropByName;
+using controls::GetStrPropByName;
+using controls::HasPropByName;
+using controls::SetOrdPropByName;
+using controls::SetStrPropByName;
+
 using config::GetToken;
 using config::TrimStr;
 using config::WriteAlertLog;

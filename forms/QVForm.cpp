@@ -6,6 +6,11 @@
 
 namespace corvane::forms {
 
+using controls::GetObjectPropByName;
+using controls::HasPropByName;
+using controls::SetOrdPropByName;
+using controls::SetStrPropByName;
+
 namespace {
 
 void addDisabledGlyph(ui::Component& component) {

@@ -18,6 +18,11 @@
 
 namespace corvane::forms {
 
+using controls::ForceFieldText;
+using controls::GetObjectPropByName;
+using controls::GetOrdPropByName;
+using controls::SetObjectPropByName;
+
 using config::ReplaceStr;
 using config::TTessaroIniC;
 using config::TrimStr;

@@ -17,6 +17,13 @@
 
 namespace corvane::forms {
 
+using controls::ColorFieldControls;
+using controls::EnableFieldControls;
+using controls::ExtPageControl;
+using controls::FirstControlsOfPages;
+using controls::FitGridColumns;
+using controls::ForceFieldText;
+
 using config::DateToFmtStr;
 using config::GetToken;
 using config::QuotedStr;

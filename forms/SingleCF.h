@@ -35,7 +35,7 @@ public:
     // ---- components
     ui::ToolButton &btnOK, &btnCancel, &btnColorFilter, &btnCalculator;
     ui::Panel& pnlHead;
-    ExtPageControl& pgHead;
+    controls::ExtPageControl& pgHead;
     ui::TabSheet &tbsHead1, &tbsUDF, &tbsBrowse;
     ui::DBGrid& gdHead;
     ui::MenuItem &miPreview, &miPrint, &miVoucherFormats;

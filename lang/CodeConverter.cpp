@@ -14,6 +14,13 @@
 
 namespace corvane::lang {
 
+using controls::GetObjectPropByName;
+using controls::GetOrdPropByName;
+using controls::GetStrPropByName;
+using controls::HasPropByName;
+using controls::SetOrdPropByName;
+using controls::SetStrPropByName;
+
 using config::TTessaroIniC;
 using config::WriteAlertLog;
 

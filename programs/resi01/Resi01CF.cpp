@@ -4,6 +4,10 @@
 
 namespace corvane::resi01 {
 
+using controls::TGSpeedButton;
+using controls::TQvBtnDBEdit;
+using controls::TQvDBEdit;
+
 namespace {
 
 // The first page's grid: labels right-aligned against the edits of each

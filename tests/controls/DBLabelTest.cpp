@@ -7,6 +7,10 @@
 #include "tests/controls/ControlsFixture.h"
 
 namespace corvane {
+
+using controls::TDBLabel;
+using controls::TPos;
+
 namespace {
 
 TEST(DBLabel, PlacesItselfBesideItsControl) {

@@ -8,6 +8,10 @@
 #include "platform/ui/StdCtrls.h"
 
 namespace corvane {
+
+using controls::ExtPageControl;
+using controls::FirstControlsOfPages;
+
 namespace {
 
 struct Pages {

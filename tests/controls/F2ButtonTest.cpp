@@ -7,6 +7,10 @@
 #include "tests/controls/ControlsFixture.h"
 
 namespace corvane {
+
+using controls::TF2Button;
+using controls::WM_F2LOOKUP;
+
 namespace {
 
 struct F2Form : test::ControlsForm {

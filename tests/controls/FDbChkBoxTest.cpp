@@ -7,6 +7,9 @@
 #include "tests/controls/ControlsFixture.h"
 
 namespace corvane {
+
+using controls::TFDbCheckBox;
+
 namespace {
 
 struct FlagForm : test::ControlsForm {

@@ -12,6 +12,9 @@
 #include "tests/controls/ControlsFixture.h"
 
 namespace corvane {
+
+using controls::TGSpeedButton;
+
 namespace {
 
 class NumberedPictures : public ui::PictureStore {

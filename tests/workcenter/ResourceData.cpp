@@ -9,6 +9,8 @@
 
 namespace corvane::test {
 
+using controls::ForceFieldText;
+
 using config::IntToZeroStr;
 using config::WriteAlertLog;
 

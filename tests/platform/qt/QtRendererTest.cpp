@@ -45,6 +45,11 @@
 #include "tests/support/TestSupport.h"
 
 namespace corvane::qt {
+
+using controls::ExtPageControl;
+using controls::TDBLabel;
+using controls::TGSpeedButton;
+
 namespace {
 
 class Pictures : public ui::PictureStore {
