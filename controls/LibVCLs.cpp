@@ -9,6 +9,11 @@
 
 namespace corvane::controls {
 
+using component::Component;
+using component::MethodRef;
+using component::PropInfo;
+using component::TypeKind;
+
 namespace {
 
 const PropInfo* propOf(const Component* object, std::string_view name) {

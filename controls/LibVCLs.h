@@ -22,20 +22,20 @@
 namespace corvane::controls {
 
 // ---- published properties by name
-std::string GetStrPropByName(const Component* object, std::string_view name);
-void SetStrPropByName(Component* object, std::string_view name, const std::string& text);
+std::string GetStrPropByName(const component::Component* object, std::string_view name);
+void SetStrPropByName(component::Component* object, std::string_view name, const std::string& text);
 // Ordinal properties (integers, enumerations, sets as bit masks); 0 when missing.
-std::int64_t GetOrdPropByName(const Component* object, std::string_view name);
-void SetOrdPropByName(Component* object, std::string_view name, std::int64_t value);
+std::int64_t GetOrdPropByName(const component::Component* object, std::string_view name);
+void SetOrdPropByName(component::Component* object, std::string_view name, std::int64_t value);
 // Object properties (data sources, data sets, fonts, ...); none when missing.
-Component* GetObjectPropByName(const Component* object, std::string_view name);
-void SetObjectPropByName(Component* object, std::string_view name, Component* value);
+component::Component* GetObjectPropByName(const component::Component* object, std::string_view name);
+void SetObjectPropByName(component::Component* object, std::string_view name, component::Component* value);
 // Event handlers; empty when missing.
-MethodRef GetMethodPropByName(const Component* object, std::string_view name);
-void SetMethodPropByName(Component* object, std::string_view name, const MethodRef& handler);
-bool HasPropByName(const Component* object, std::string_view name);
+component::MethodRef GetMethodPropByName(const component::Component* object, std::string_view name);
+void SetMethodPropByName(component::Component* object, std::string_view name, const component::MethodRef& handler);
+bool HasPropByName(const component::Component* object, std::string_view name);
 // The property's kind (TypeKind as a number), 0 when missing.
-int GetPropKindByName(const Component* object, std::string_view name);
+int GetPropKindByName(const component::Component* object, std::string_view name);
 
 // ---- event suspension
 // Handlers taken off a data set (and its data source) by their published
@@ -43,7 +43,7 @@ int GetPropKindByName(const Component* object, std::string_view name);
 struct SavedEvents {
     struct Entry {
         std::string name;
-        MethodRef handler;
+        component::MethodRef handler;
         bool onDataSource = false;  // "OnDataChange" / "OnStateChange" of the data source
     };
     std::vector<Entry> entries;
@@ -89,10 +89,10 @@ bool ForceFieldText(Field* field, const std::string& text, bool asEditText);
 // name ends the list), every component of owner whose "DataField" equals
 // it (any case) gets its "Color"; data-aware combo boxes, data radio groups
 // and data check boxes only when the colour is RGB(0, 200, 200).
-void ColorFieldControls(Component* owner, const std::string& fields, char separator, ui::Color color);
+void ColorFieldControls(component::Component* owner, const std::string& fields, char separator, ui::Color color);
 // For every entry of the list (the part before its first blank, trimmed),
 // every component of form whose "DataField" equals it gets "Enabled".
-void EnableFieldControls(Component* form, const std::string& fields, char separator, bool enabled);
+void EnableFieldControls(component::Component* form, const std::string& fields, char separator, bool enabled);
 
 // Widens the visible columns of an active grid to fill its client width,
 // or widens the grid's parent when the columns are already wider.

@@ -4,6 +4,8 @@
 
 namespace corvane::controls {
 
+using component::Publisher;
+
 namespace {
 
 // The properties every labelled control publishes.

@@ -23,6 +23,9 @@
 
 namespace corvane::data {
 
+using component::Component;
+using component::MethodRef;
+
 using controls::ScopedNamedEvents;
 using controls::dataSetEventNames;
 

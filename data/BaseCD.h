@@ -89,7 +89,7 @@ public:
     void MoneyFieldGetText(Field& field, std::string& text, bool displayText);
     void QuantityFieldGetText(Field& field, std::string& text, bool displayText);
     void CurrencyFieldChanged(Field& field);
-    MethodRef FieldHandler(std::string_view handlerName) override;
+    component::MethodRef FieldHandler(std::string_view handlerName) override;
 
     // ---- record events of cdsMain
     virtual void cdsMainBeforeOpen(DataSet& dataSet) { (void)dataSet; }

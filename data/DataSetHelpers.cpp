@@ -9,6 +9,8 @@
 
 namespace corvane::data {
 
+using component::MethodRef;
+
 using controls::ScopedNamedEvents;
 
 using config::GetToken;

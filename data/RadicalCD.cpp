@@ -21,6 +21,9 @@
 
 namespace corvane::data {
 
+using component::Component;
+using component::MethodRef;
+
 using controls::ForceFieldText;
 using controls::ScopedNamedEvents;
 

@@ -155,7 +155,7 @@ public:
 
     // The published handler of that name (OnSetText, OnGetText or
     // OnValidate signature); empty when there is none.
-    virtual MethodRef FieldHandler(std::string_view handlerName);
+    virtual component::MethodRef FieldHandler(std::string_view handlerName);
     // Attaches the named handler to the field's matching event; false when
     // there is no handler of that name.
     bool BindFieldHandler(Field& field, std::string_view handlerName);

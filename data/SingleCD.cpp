@@ -17,6 +17,8 @@
 
 namespace corvane::data {
 
+using component::Component;
+
 using controls::ForceFieldText;
 using controls::ScopedNamedEvents;
 

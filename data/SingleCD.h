@@ -47,13 +47,13 @@ public:
     virtual void SetAutoSerialKey(bool on);
     virtual void ApplyPresetValues();
     virtual void GetAutoKeyField(std::string& name) const { name = AutoKeyField; }
-    virtual bool ExportToXlsFile(ClientDataSet& dataSet, Component* owner, bool flag);
+    virtual bool ExportToXlsFile(ClientDataSet& dataSet, component::Component* owner, bool flag);
     virtual void BeforeInsertSave() {}
-    virtual bool ExportToExcelFormatted(ClientDataSet& dataSet, Component* owner, bool withDigits);
-    virtual bool ExportToExcelText(ClientDataSet& dataSet, Component* owner, bool flag);
+    virtual bool ExportToExcelFormatted(ClientDataSet& dataSet, component::Component* owner, bool withDigits);
+    virtual bool ExportToExcelText(ClientDataSet& dataSet, component::Component* owner, bool flag);
     virtual void FetchAll(ClientDataSet& dataSet);
     virtual int DigitsOfField(std::string_view fieldName, int defaultDigits) const;
-    virtual void ExportDisplayText(DataSet& dataSet, Component* owner, std::string& text,
+    virtual void ExportDisplayText(DataSet& dataSet, component::Component* owner, std::string& text,
                                    const std::string& displayText, const std::string& fieldName);
     virtual void ApplyLocalCurrencyDigits();
 
@@ -81,10 +81,10 @@ public:
     const std::string& lastExportFile() const { return lastExportFile_; }
 
 private:
-    bool exportTo(ClientDataSet& dataSet, Component* owner, ExportStyle style, bool withDigits);
+    bool exportTo(ClientDataSet& dataSet, component::Component* owner, ExportStyle style, bool withDigits);
     std::string exportFolder() const;
     std::string exportFileName(const std::string& folder) const;
-    Variant cellValue(DataSet& dataSet, Component* owner, Field& field, ExportStyle style, bool withDigits);
+    Variant cellValue(DataSet& dataSet, component::Component* owner, Field& field, ExportStyle style, bool withDigits);
     void clearSort();
     std::string lang(std::string_view key, std::string_view defaultText) const;
 

@@ -6,6 +6,8 @@
 
 namespace corvane::forms {
 
+using component::ClassInfo;
+
 using controls::GetObjectPropByName;
 using controls::HasPropByName;
 using controls::SetOrdPropByName;

@@ -18,6 +18,8 @@
 
 namespace corvane::forms {
 
+using component::Component;
+
 using controls::ForceFieldText;
 using controls::GetObjectPropByName;
 using controls::GetOrdPropByName;

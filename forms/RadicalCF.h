@@ -186,7 +186,7 @@ private:
     void setTitle();
     void showErrorBox(const std::string& text);
 
-    ComponentRef<data::TdmRadical> dataModule_;
+    component::ComponentRef<data::TdmRadical> dataModule_;
     ui::DialogService* dialogs_ = nullptr;
     std::deque<std::function<void()>> posted_;
     std::int64_t handle_ = 0;

@@ -34,6 +34,8 @@ namespace {
 
 using namespace corvane;
 
+using corvane::component::ComponentPtr;
+
 using corvane::os::nativePath;
 
 constexpr int kColumns = 39;

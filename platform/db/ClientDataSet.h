@@ -55,7 +55,7 @@ private:
 
 // Chooses what happens to a refused change (action starts as Skip).
 using ReconcileErrorEvent =
-    Event<void(ClientDataSet& dataSet, const EReconcileError& error, UpdateKind kind, ReconcileAction& action)>;
+    component::Event<void(ClientDataSet& dataSet, const EReconcileError& error, UpdateKind kind, ReconcileAction& action)>;
 
 enum IndexOption : unsigned {
     ixDescending = 1u << 0,

@@ -2,6 +2,8 @@
 
 namespace corvane {
 
+using component::Component;
+
 CORVANE_DEFINE_CLASS(DataModule, "TDataModule", Component,
                      p.event("OnCreate", &DataModule::OnCreate).event("OnDestroy", &DataModule::OnDestroy))
 

@@ -9,7 +9,7 @@
 
 namespace corvane {
 
-class DataModule : public Component {
+class DataModule : public component::Component {
     CORVANE_COMPONENT()
 public:
     DataModule() = default;
@@ -19,7 +19,7 @@ public:
     void doCreate();
     bool created() const { return created_; }
 
-    Event<void(Component*sender)> OnCreate, OnDestroy;
+    component::Event<void(component::Component*sender)> OnCreate, OnDestroy;
 
 protected:
     void beforeDestruction() override;

@@ -9,6 +9,9 @@
 #include "platform/db/GbkText.h"
 
 namespace corvane {
+
+using component::Component;
+
 namespace {
 
 const Variant& nullValue() {

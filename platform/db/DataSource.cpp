@@ -6,6 +6,8 @@
 
 namespace corvane {
 
+using component::Component;
+
 // ------------------------------------------------------------------ DataLink
 
 DataLink::~DataLink() { setDataSource(nullptr); }

@@ -12,6 +12,9 @@
 #include "platform/db/NumberFormat.h"
 
 namespace corvane {
+
+using component::Component;
+
 namespace {
 
 bool isDoubleByteLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }

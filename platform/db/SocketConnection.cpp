@@ -6,6 +6,8 @@
 
 namespace corvane {
 
+using component::Component;
+
 CORVANE_DEFINE_CLASS(SocketConnection, "TSocketConnection", Component,
                      p.str("Address", &SocketConnection::address,
                            [](SocketConnection& c, std::string v) { c.setAddress(std::move(v)); })

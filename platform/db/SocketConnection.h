@@ -16,7 +16,7 @@
 
 namespace corvane {
 
-class SocketConnection : public Component {
+class SocketConnection : public component::Component {
     CORVANE_COMPONENT()
 public:
     SocketConnection() = default;

@@ -6,6 +6,8 @@
 
 namespace corvane::resi01 {
 
+using component::MethodRef;
+
 using controls::ForceFieldText;
 
 using config::IntToZeroStr;

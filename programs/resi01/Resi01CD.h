@@ -26,7 +26,7 @@ public:
     // Both capacities: below 0 is refused (E 100012).
     void cdsMainMB004Validate(Field& sender);
 
-    MethodRef FieldHandler(std::string_view handlerName) override;
+    component::MethodRef FieldHandler(std::string_view handlerName) override;
 
 private:
     void addFields();

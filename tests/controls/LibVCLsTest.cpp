@@ -12,6 +12,8 @@
 
 namespace corvane {
 
+using component::MethodRef;
+
 using controls::CheckItems;
 using controls::ColorFieldControls;
 using controls::CopySelectedChecks;

@@ -16,6 +16,9 @@
 #include "tests/data/DataModuleFixture.h"
 
 namespace corvane::test {
+
+using component::ComponentPtr;
+
 namespace {
 
 using data::emEdit;

@@ -62,7 +62,7 @@ public:
 
 // A window owning a data module: conversions are the identity, the edit
 // state is whatever the test says.
-class FakeForm : public Component, public data::DataModuleOwner {
+class FakeForm : public component::Component, public data::DataModuleOwner {
 public:
     int mode = data::emBrowse;
     bool requiredOk = true;
@@ -100,7 +100,7 @@ struct ConnectedModule {
     LocalInstallation installation;
     FakeAppServer server;
     BrokerWithServices services;
-    ComponentPtr<FakeForm> form = makeComponent<FakeForm>();
+    component::ComponentPtr<FakeForm> form = makeComponent<FakeForm>();
     ResourceModule& dm = form->create<ResourceModule>();
     bool connected = false;
     explicit ConnectedModule(bool connect = true);

@@ -17,6 +17,8 @@
 
 namespace corvane::test {
 
+using component::ComponentPtr;
+
 using os::nativePath;
 
 namespace {

@@ -10,6 +10,10 @@
 #include "platform/ui/StdCtrls.h"
 
 namespace corvane::forms {
+
+using component::Component;
+using component::ComponentPtr;
+
 namespace {
 
 constexpr std::uint32_t T = 0xFFFF00FF;  // the transparent colour (bottom-left)

@@ -9,6 +9,13 @@
 #include "tests/support/TestSupport.h"
 
 namespace corvane {
+
+using component::Component;
+using component::ComponentPtr;
+using component::ComponentRef;
+using component::PropInfo;
+using component::TypeKind;
+
 namespace {
 
 std::vector<std::string> publishedEvents(const Component& component) {

@@ -9,6 +9,11 @@
 #include "tests/support/TestSupport.h"
 
 namespace corvane {
+
+using component::MethodRef;
+using component::PropInfo;
+using component::TypeKind;
+
 namespace {
 
 class DataSetTest : public ::testing::Test {

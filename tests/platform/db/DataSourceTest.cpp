@@ -10,6 +10,9 @@
 #include "tests/support/TestSupport.h"
 
 namespace corvane {
+
+using component::TypeKind;
+
 namespace {
 
 class DataSourceTest : public ::testing::Test {

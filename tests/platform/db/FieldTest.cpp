@@ -10,6 +10,11 @@
 #include "tests/support/TestSupport.h"
 
 namespace corvane {
+
+using component::MethodRef;
+using component::PropInfo;
+using component::TypeKind;
+
 namespace {
 
 class FieldTest : public ::testing::Test {
