@@ -9,6 +9,8 @@
 
 namespace corvane::config {
 
+using db::upperGbk;
+
 using os::readWholeFile;
 
 namespace {

@@ -6,6 +6,10 @@
 
 namespace corvane::controls {
 
+using db::DataSet;
+using db::DataSource;
+using db::Field;
+
 CORVANE_DEFINE_CLASS(TDBLabel, "TDBLabel", ui::Label,
                      p.object("FocusControl", &TDBLabel::focusControlObject, &TDBLabel::setFocusControlObject)
                          .boolean("AutoAlign", &TDBLabel::autoAlign, &TDBLabel::setAutoAlign)

@@ -2,6 +2,8 @@
 
 namespace corvane::controls {
 
+using db::Field;
+
 CORVANE_DEFINE_CLASS(TFDbCheckBox, "TFDbCheckBox", TBitCheckBox,
                      p.object("DataSource", &TFDbCheckBox::dataSource, &TFDbCheckBox::setDataSource)
                          .str("DataField", &TFDbCheckBox::dataField, &TFDbCheckBox::setDataField)

@@ -9,6 +9,12 @@
 
 namespace corvane::controls {
 
+using db::DataSet;
+using db::DataSetState;
+using db::DataSource;
+using db::Field;
+using db::cutGbk;
+
 using component::Component;
 using component::MethodRef;
 using component::PropInfo;

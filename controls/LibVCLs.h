@@ -54,26 +54,26 @@ const std::vector<std::string>& dataSetEventNames();
 
 // Records the data set's ten handlers and the data source's OnDataChange
 // and OnStateChange, then clears all twelve.
-SavedEvents SaveSourceEvents(DataSource* source);
-void RestoreSourceEvents(DataSource* source, const SavedEvents& saved);
-SavedEvents SaveDataSetEvents(DataSet* dataSet);
-void RestoreDataSetEvents(DataSet* dataSet, const SavedEvents& saved);
+SavedEvents SaveSourceEvents(db::DataSource* source);
+void RestoreSourceEvents(db::DataSource* source, const SavedEvents& saved);
+SavedEvents SaveDataSetEvents(db::DataSet* dataSet);
+void RestoreDataSetEvents(db::DataSet* dataSet, const SavedEvents& saved);
 // For each name that is a published event of the data set: record and clear it.
-SavedEvents SaveNamedEvents(DataSet* dataSet, const std::vector<std::string>& names);
+SavedEvents SaveNamedEvents(db::DataSet* dataSet, const std::vector<std::string>& names);
 // Puts back every recorded handler whose event still exists.
-void RestoreNamedEvents(DataSet* dataSet, const SavedEvents& saved);
+void RestoreNamedEvents(db::DataSet* dataSet, const SavedEvents& saved);
 
 // Holds a data set's named events off for a scope (also on error).
 class ScopedNamedEvents {
 public:
-    ScopedNamedEvents(DataSet* dataSet, const std::vector<std::string>& names)
+    ScopedNamedEvents(db::DataSet* dataSet, const std::vector<std::string>& names)
         : dataSet_(dataSet), saved_(SaveNamedEvents(dataSet, names)) {}
     ~ScopedNamedEvents() { RestoreNamedEvents(dataSet_, saved_); }
     ScopedNamedEvents(const ScopedNamedEvents&) = delete;
     ScopedNamedEvents& operator=(const ScopedNamedEvents&) = delete;
 
 private:
-    DataSet* dataSet_;
+    db::DataSet* dataSet_;
     SavedEvents saved_;
 };
 
@@ -83,7 +83,7 @@ private:
 // as typed text; every other field takes it as its value, a text field's
 // text first cut to the field's size in GBK bytes without splitting a
 // double-byte character (numbers are never cut). False without a field.
-bool ForceFieldText(Field* field, const std::string& text, bool asEditText);
+bool ForceFieldText(db::Field* field, const std::string& text, bool asEditText);
 
 // For every field name of the list (split at separator, trimmed; an empty
 // name ends the list), every component of owner whose "DataField" equals
@@ -110,7 +110,7 @@ void CopySelectedChecks(std::vector<std::string>& target, const CheckItems& sour
 
 // True when the data set exists, is open, browsing, and not both at its
 // beginning and its end; an error while asking counts as false.
-bool IsBrowsingWithData(const DataSet* dataSet);
+bool IsBrowsingWithData(const db::DataSet* dataSet);
 
 // One attached control per control (a lookup button, a data label):
 // raises EInvalidOperation when another control of className on attached's

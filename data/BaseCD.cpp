@@ -23,6 +23,13 @@
 
 namespace corvane::data {
 
+using db::Bookmark;
+using db::ClientDataSet;
+using db::DataSet;
+using db::DataSource;
+using db::Field;
+using db::FormatFloat;
+
 using component::Component;
 using component::MethodRef;
 

@@ -9,6 +9,13 @@
 
 namespace corvane::data {
 
+using db::ClientDataSet;
+using db::DataSet;
+using db::DataSetState;
+using db::DataSource;
+using db::Field;
+using db::FieldKind;
+
 using component::MethodRef;
 
 using controls::ScopedNamedEvents;

@@ -12,6 +12,10 @@
 
 namespace corvane::data {
 
+using db::DataSet;
+using db::Field;
+using db::compareGbkIgnoreCase;
+
 using config::GetToken;
 using config::IniFile;
 using config::TTessaroIniC;

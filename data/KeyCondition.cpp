@@ -9,6 +9,9 @@
 
 namespace corvane::data {
 
+using db::DataSet;
+using db::Field;
+
 using config::GetToken;
 using config::IntToZeroStr;
 using config::QuotedStr;

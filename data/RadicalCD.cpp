@@ -21,6 +21,16 @@
 
 namespace corvane::data {
 
+using db::Bookmark;
+using db::ClientDataSet;
+using db::DataModule;
+using db::DataSet;
+using db::DataSetState;
+using db::Field;
+using db::FieldKind;
+using db::SocketConnection;
+using db::UpdateStatus;
+
 using component::Component;
 using component::MethodRef;
 
@@ -317,7 +327,7 @@ void TdmRadical::resolveChangeCounters(DataSet& dataSet) {
     Bookmark here = dataSet.bookmark();
     const auto* cds = dynamic_cast<const ClientDataSet*>(&dataSet);
     for (int position = dataSet.recordCount() - 1; position >= 0; --position) {
-        const Record& record = dataSet.recordAt(position);
+        const db::Record& record = dataSet.recordAt(position);
         bool nestedChanges = false;
         for (const auto& details : record.details) nestedChanges = nestedChanges || details->changeCount() > 0;
         const bool changed = record.status != UpdateStatus::Unmodified;

@@ -5,6 +5,8 @@
 
 namespace corvane::data {
 
+using db::upperGbk;
+
 using config::ReplaceStr;
 using config::TrimStr;
 

@@ -17,6 +17,16 @@
 
 namespace corvane::data {
 
+using db::Bookmark;
+using db::ClientDataSet;
+using db::DataSet;
+using db::DataSource;
+using db::EReconcileError;
+using db::Field;
+using db::FieldKind;
+using db::IndexDef;
+using db::ReconcileAction;
+
 using component::Component;
 
 using controls::ForceFieldText;

@@ -21,6 +21,13 @@
 
 namespace corvane::forms {
 
+using db::ClientDataSet;
+using db::DataSet;
+using db::DataSetState;
+using db::DataSource;
+using db::Field;
+using db::FieldDataLink;
+
 using controls::ForceFieldText;
 using controls::GetOrdPropByName;
 using controls::GetStrPropByName;

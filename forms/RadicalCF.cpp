@@ -18,6 +18,10 @@
 
 namespace corvane::forms {
 
+using db::DataSet;
+using db::DataSource;
+using db::Field;
+
 using component::Component;
 
 using controls::ForceFieldText;

@@ -17,6 +17,14 @@
 
 namespace corvane::forms {
 
+using db::ClientDataSet;
+using db::DataSet;
+using db::DataSetState;
+using db::DataSource;
+using db::Field;
+using db::FieldDataLink;
+using db::FormatFloat;
+
 using controls::ColorFieldControls;
 using controls::EnableFieldControls;
 using controls::ExtPageControl;

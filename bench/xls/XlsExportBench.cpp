@@ -34,6 +34,9 @@ namespace {
 
 using namespace corvane;
 
+using corvane::db::ClientDataSet;
+using corvane::db::Field;
+
 using corvane::component::ComponentPtr;
 
 using corvane::os::nativePath;

@@ -21,7 +21,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/ProviderConnection.h"
 
-namespace corvane {
+namespace corvane::db {
 
 class ClientDataSet;
 class DataSource;
@@ -244,4 +244,4 @@ private:
     std::vector<int> rangeSlots_;
 };
 
-}  // namespace corvane
+}  // namespace corvane::db

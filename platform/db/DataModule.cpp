@@ -1,6 +1,6 @@
 #include "platform/db/DataModule.h"
 
-namespace corvane {
+namespace corvane::db {
 
 using component::Component;
 
@@ -23,4 +23,4 @@ void DataModule::beforeDestruction() {
     Component::beforeDestruction();
 }
 
-}  // namespace corvane
+}  // namespace corvane::db

@@ -7,7 +7,7 @@
 
 #include "platform/component/Component.h"
 
-namespace corvane {
+namespace corvane::db {
 
 class DataModule : public component::Component {
     CORVANE_COMPONENT()
@@ -29,4 +29,4 @@ private:
     bool destroyed_ = false;
 };
 
-}  // namespace corvane
+}  // namespace corvane::db

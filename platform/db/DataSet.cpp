@@ -8,7 +8,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/GbkText.h"
 
-namespace corvane {
+namespace corvane::db {
 
 using component::Component;
 
@@ -809,4 +809,4 @@ void DataSet::notify(DataEvent event, Field* field) {
     for (DataSource* source : sources) source->dataEvent(event, field);
 }
 
-}  // namespace corvane
+}  // namespace corvane::db

@@ -25,7 +25,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/RecordStore.h"
 
-namespace corvane {
+namespace corvane::db {
 
 class DataSet;
 class DataSource;
@@ -310,4 +310,4 @@ private:
 
 const char* dataSetStateName(DataSetState state);
 
-}  // namespace corvane
+}  // namespace corvane::db

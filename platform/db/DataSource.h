@@ -18,7 +18,7 @@
 #include "platform/component/Component.h"
 #include "platform/db/DataSet.h"
 
-namespace corvane {
+namespace corvane::db {
 
 class DataSource;
 
@@ -145,4 +145,4 @@ private:
     bool updating_ = false;
 };
 
-}  // namespace corvane
+}  // namespace corvane::db

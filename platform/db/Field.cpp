@@ -11,7 +11,7 @@
 #include "platform/db/EditMask.h"
 #include "platform/db/NumberFormat.h"
 
-namespace corvane {
+namespace corvane::db {
 
 using component::Component;
 
@@ -317,4 +317,4 @@ void Field::setText(std::string_view text) {
     setValue(Variant(text));
 }
 
-}  // namespace corvane
+}  // namespace corvane::db

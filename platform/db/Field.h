@@ -19,7 +19,7 @@
 #include "platform/core/DataPacket.h"
 #include "platform/core/Variant.h"
 
-namespace corvane {
+namespace corvane::db {
 
 class DataSet;
 class Field;
@@ -158,4 +158,4 @@ private:
 // character (the cut is one byte shorter when it would).
 std::string cutGbk(std::string_view text, int size);
 
-}  // namespace corvane
+}  // namespace corvane::db

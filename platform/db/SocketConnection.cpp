@@ -4,7 +4,7 @@
 #include "platform/com/RemoteServerObjects.h"
 #include "platform/core/Exceptions.h"
 
-namespace corvane {
+namespace corvane::db {
 
 using component::Component;
 
@@ -30,4 +30,4 @@ void SocketConnection::open() {
     server_ = createRemoteObject(com::signedInEndpoint(address_, static_cast<std::uint16_t>(port_)), serverName_);
 }
 
-}  // namespace corvane
+}  // namespace corvane::db

@@ -14,7 +14,7 @@
 #include "platform/component/Component.h"
 #include "platform/core/Dispatch.h"
 
-namespace corvane {
+namespace corvane::db {
 
 class SocketConnection : public component::Component {
     CORVANE_COMPONENT()
@@ -53,4 +53,4 @@ private:
     DispatchRef server_;
 };
 
-}  // namespace corvane
+}  // namespace corvane::db

@@ -6,6 +6,9 @@
 
 namespace corvane::resi01 {
 
+using db::ClientDataSet;
+using db::Field;
+
 using component::MethodRef;
 
 using controls::ForceFieldText;

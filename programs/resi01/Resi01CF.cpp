@@ -4,6 +4,9 @@
 
 namespace corvane::resi01 {
 
+using db::DataSource;
+using db::Field;
+
 using controls::TGSpeedButton;
 using controls::TQvBtnDBEdit;
 using controls::TQvDBEdit;

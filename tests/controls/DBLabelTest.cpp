@@ -8,6 +8,9 @@
 
 namespace corvane {
 
+using db::DataSet;
+using db::DataSource;
+
 using controls::TDBLabel;
 using controls::TPos;
 

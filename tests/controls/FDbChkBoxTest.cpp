@@ -8,6 +8,9 @@
 
 namespace corvane {
 
+using db::DataSetState;
+using db::Field;
+
 using controls::TFDbCheckBox;
 
 namespace {

@@ -12,6 +12,10 @@
 
 namespace corvane {
 
+using db::DataSet;
+using db::DataSource;
+using db::Field;
+
 using component::MethodRef;
 
 using controls::CheckItems;

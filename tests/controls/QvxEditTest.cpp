@@ -11,6 +11,8 @@
 
 namespace corvane {
 
+using db::Field;
+
 using controls::TGSpeedButton;
 using controls::TLabelPosition;
 using controls::TQvBtnDBEdit;

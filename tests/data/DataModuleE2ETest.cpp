@@ -17,6 +17,8 @@
 
 namespace corvane::test {
 
+using db::ClientDataSet;
+
 using component::ComponentPtr;
 
 namespace {

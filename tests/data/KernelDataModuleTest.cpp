@@ -12,6 +12,10 @@
 
 namespace corvane::test {
 
+using db::ClientDataSet;
+using db::DataSetState;
+using db::Field;
+
 using config::AlertLogFileName;
 
 using os::readWholeFile;

@@ -17,6 +17,10 @@
 
 namespace corvane::test {
 
+using db::ClientDataSet;
+using db::DataSource;
+using db::Field;
+
 using component::ComponentPtr;
 
 using os::nativePath;

@@ -11,6 +11,8 @@
 
 namespace corvane::forms {
 
+using db::DataSource;
+
 using component::Component;
 using component::ComponentPtr;
 

@@ -9,6 +9,9 @@
 
 namespace corvane::test {
 
+using db::ClientDataSet;
+using db::Field;
+
 using controls::ForceFieldText;
 
 using config::IntToZeroStr;

@@ -10,6 +10,14 @@
 
 namespace corvane {
 
+using db::ClientDataSet;
+using db::DataModule;
+using db::DataSet;
+using db::DataSource;
+using db::Field;
+using db::FieldKind;
+using db::MemoryProvider;
+
 using component::Component;
 using component::ComponentPtr;
 using component::ComponentRef;

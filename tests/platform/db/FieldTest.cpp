@@ -11,6 +11,12 @@
 
 namespace corvane {
 
+using db::ClientDataSet;
+using db::DataSet;
+using db::EditMask;
+using db::Field;
+using db::FormatFloat;
+
 using component::MethodRef;
 using component::PropInfo;
 using component::TypeKind;

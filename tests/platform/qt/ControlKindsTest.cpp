@@ -36,6 +36,9 @@
 
 namespace corvane::qt {
 
+using db::DataSet;
+using db::DataSource;
+
 using controls::TBitCheckBox;
 using controls::TDBLabel;
 using controls::TF2Button;

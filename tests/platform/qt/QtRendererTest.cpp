@@ -46,6 +46,10 @@
 
 namespace corvane::qt {
 
+using db::DataSet;
+using db::DataSetState;
+using db::DataSource;
+
 using controls::ExtPageControl;
 using controls::TDBLabel;
 using controls::TGSpeedButton;

@@ -10,6 +10,9 @@
 
 namespace corvane::tests01 {
 
+using db::DataSource;
+using db::Field;
+
 using config::CutToken;
 using config::parseIntegerText;
 
