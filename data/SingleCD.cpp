@@ -17,6 +17,10 @@
 
 namespace corvane::data {
 
+using report::EXlsCreateError;
+using report::XlsCellType;
+using report::XlsFilter;
+
 using db::Bookmark;
 using db::ClientDataSet;
 using db::DataSet;

@@ -34,6 +34,8 @@ namespace {
 
 using namespace corvane;
 
+using corvane::report::XlsFilter;
+
 using corvane::db::ClientDataSet;
 using corvane::db::Field;
 
