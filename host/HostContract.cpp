@@ -12,6 +12,8 @@
 
 namespace corvane::host {
 
+using com::createRemoteObject;
+
 using config::IsLocalHost;
 using config::TTessaroIniC;
 using config::firstServerOf;

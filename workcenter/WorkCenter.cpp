@@ -12,6 +12,8 @@
 
 namespace corvane::workcenter {
 
+using com::RemoteConnection;
+
 using config::WriteAlertLog;
 
 using com::arg;

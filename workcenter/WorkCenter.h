@@ -114,8 +114,8 @@ private:
     MessageTable messages_;
     HostServices services_;
     DispatchRef hostObject_;
-    ServerEndpoint endpoint_;                            // with the login's ticket
-    std::shared_ptr<RemoteConnection> loginConnection_;  // logs out when the host ends
+    com::ServerEndpoint endpoint_;                            // with the login's ticket
+    std::shared_ptr<com::RemoteConnection> loginConnection_;  // logs out when the host ends
     bool loginRefused_ = false;
     std::vector<std::unique_ptr<ProgramModule>> programs_;
     std::deque<Variant> picks_;

@@ -26,6 +26,10 @@
 
 using namespace corvane;
 
+using corvane::com::RemoteConnection;
+using corvane::com::ServerEndpoint;
+using corvane::com::createRemoteObject;
+
 namespace {
 
 constexpr int kRows = 100000;

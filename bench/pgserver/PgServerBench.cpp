@@ -29,6 +29,10 @@
 
 using namespace corvane;
 
+using corvane::com::RemoteConnection;
+using corvane::com::ServerEndpoint;
+using corvane::com::createRemoteObject;
+
 namespace {
 
 constexpr int kRows = 100000;

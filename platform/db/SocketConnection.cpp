@@ -6,6 +6,8 @@
 
 namespace corvane::db {
 
+using com::createRemoteObject;
+
 using component::Component;
 
 CORVANE_DEFINE_CLASS(SocketConnection, "TSocketConnection", Component,

@@ -14,6 +14,8 @@
 #include "tests/support/TestSupport.h"
 
 using namespace corvane;
+
+using corvane::com::createRemoteObject;
 using asio::ip::tcp;
 
 namespace {

@@ -23,6 +23,9 @@
 
 using namespace corvane;
 
+using corvane::com::ServerEndpoint;
+using corvane::com::createRemoteObject;
+
 namespace {
 
 constexpr int kClients = 8;

@@ -23,6 +23,9 @@
 #include "tests/support/TestSupport.h"
 
 using namespace corvane;
+
+using corvane::com::ServerEndpoint;
+using corvane::com::createRemoteObject;
 using asio::ip::tcp;
 
 namespace {

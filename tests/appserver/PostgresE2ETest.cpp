@@ -17,6 +17,8 @@
 
 using namespace corvane;
 
+using corvane::com::createRemoteObject;
+
 using corvane::config::EncodeSQLSa;
 
 namespace {

@@ -20,6 +20,9 @@
 #include "tests/support/TestSupport.h"
 
 using namespace corvane;
+
+using corvane::com::ServerEndpoint;
+using corvane::com::createRemoteObject;
 using wire::RequestKind;
 using Clock = std::chrono::steady_clock;
 

@@ -15,6 +15,10 @@
 #include "tests/support/TestSupport.h"
 
 using namespace corvane;
+
+using corvane::com::RemoteConnection;
+using corvane::com::ServerEndpoint;
+using corvane::com::createRemoteObject;
 using wire::RequestKind;
 
 namespace {

@@ -8,6 +8,10 @@
 
 namespace corvane::host {
 
+using com::RemoteConnection;
+using com::ServerEndpoint;
+using com::createRemoteObject;
+
 using com::Args;
 using com::DispatchObject;
 
