@@ -67,10 +67,10 @@ corvane::ui::PictureFolder glyphLibrary(const Settings& settings) {
 
 #ifdef CORVANE_WITH_QT
 // The lookup window's pick list for people: a real list in a dialog.
-class QtChooser : public corvane::host::Chooser {
+class QtChooser : public corvane::workcenter::Chooser {
 public:
     explicit QtChooser(corvane::qt::QtSession& session) : session_(session) {}
-    int choose(const corvane::host::ChoiceRequest& request) override {
+    int choose(const corvane::workcenter::ChoiceRequest& request) override {
         return session_.chooseRow(request.title, request.captions, request.rows);
     }
 

@@ -6,7 +6,7 @@
 #include "platform/core/Exceptions.h"
 #include "workcenter/services/Calculator.h"
 
-namespace corvane::host {
+namespace corvane::workcenter {
 
 using com::RemoteConnection;
 using com::ServerEndpoint;
@@ -133,4 +133,4 @@ HostServiceObjects connectHostServices(const ServerEndpoint& endpoint, std::shar
             makeGateway(serverGateway)};
 }
 
-}  // namespace corvane::host
+}  // namespace corvane::workcenter

@@ -17,7 +17,7 @@
 #include "platform/core/Dispatch.h"
 #include "workcenter/services/Chooser.h"
 
-namespace corvane::host {
+namespace corvane::workcenter {
 
 struct HostServiceObjects {
     DispatchRef validator;
@@ -38,4 +38,4 @@ DispatchRef makeGateway(DispatchRef serverGateway);
 HostServiceObjects connectHostServices(const com::ServerEndpoint& endpoint, std::shared_ptr<Chooser> chooser,
                                        const std::string& programId = {});
 
-}  // namespace corvane::host
+}  // namespace corvane::workcenter
