@@ -16,11 +16,11 @@
 
 namespace corvane::config {
 
-using os::RegistryKey;
 using os::appendToFile;
 using os::executableFolder;
 using os::forceDirectories;
 using os::kLocalMachine;
+using os::RegistryKey;
 
 namespace {
 

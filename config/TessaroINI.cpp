@@ -13,10 +13,10 @@
 
 namespace corvane::config {
 
-using os::RegistryKey;
 using os::currentUserName;
 using os::fileExists;
 using os::kLocalMachine;
+using os::RegistryKey;
 using os::systemCodePage;
 
 namespace {

@@ -9,11 +9,11 @@
 
 namespace corvane::controls {
 
+using db::cutGbk;
 using db::DataSet;
 using db::DataSetState;
 using db::DataSource;
 using db::Field;
-using db::cutGbk;
 
 using component::Component;
 using component::MethodRef;

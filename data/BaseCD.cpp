@@ -33,19 +33,19 @@ using db::FormatFloat;
 using component::Component;
 using component::MethodRef;
 
-using controls::ScopedNamedEvents;
 using controls::dataSetEventNames;
+using controls::ScopedNamedEvents;
 
 using config::CompareFloat;
 using config::GetToken;
 using config::IsLocalHost;
+using config::parseIntegerText;
 using config::QuotedStr;
 using config::ReplaceStr;
 using config::RoundFloat;
 using config::TokenCount;
 using config::TrimStr;
 using config::WriteAlertLog;
-using config::parseIntegerText;
 
 namespace {
 

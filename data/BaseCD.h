@@ -114,7 +114,8 @@ private:
     db::Field* findModuleField(std::string_view componentName) const;
     db::ClientDataSet* findDataSet(std::string_view name) const;
     std::string limitCondition(std::string_view prefix, const std::string& keyList) const;
-    bool readLimitAnswer(db::DataSet& dataSet, const Variant& answer, const std::string& keyList, std::string& refusedKeys);
+    bool readLimitAnswer(db::DataSet& dataSet, const Variant& answer, const std::string& keyList,
+                         std::string& refusedKeys);
 
     std::vector<std::pair<int, DigitClass>> digitClasses_;  // in the order registered
     std::string systemQuantityDigitsText_;

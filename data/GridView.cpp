@@ -12,15 +12,15 @@
 
 namespace corvane::data {
 
+using db::compareGbkIgnoreCase;
 using db::DataSet;
 using db::Field;
-using db::compareGbkIgnoreCase;
 
 using config::GetToken;
 using config::IniFile;
-using config::TTessaroIniC;
-using config::TrimStr;
 using config::parseIntegerText;
+using config::TrimStr;
+using config::TTessaroIniC;
 
 using os::fileExists;
 using os::forceDirectories;

@@ -39,21 +39,21 @@ using controls::ScopedNamedEvents;
 
 using config::DateTimeToFmtStr;
 using config::DateToFmtStr;
+using config::firstServerOf;
 using config::FmtStrToDate;
 using config::FmtStrToStr8;
 using config::GetToken;
 using config::IntToZeroStr;
 using config::IsLocalHost;
 using config::IsValidDateStr;
+using config::parseIntegerText;
 using config::Str17ToDateTime;
 using config::Str8ToDate;
-using config::TTessaroIniC;
 using config::TokenCount;
 using config::TrimStr;
+using config::TTessaroIniC;
 using config::WriteAlertLog;
 using config::WriteAlertLogAndRaise;
-using config::firstServerOf;
-using config::parseIntegerText;
 
 namespace {
 

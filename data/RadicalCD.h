@@ -98,8 +98,8 @@ public:
                      const Variant& params, std::string_view checkCode);
     bool CheckExistsFill(db::Field& field, std::string_view table, std::string_view kind, const Variant& params,
                          std::string_view fillFields, std::string_view checkCode);
-    bool CheckExistsDefault(db::Field& field, std::string_view table, std::string_view kind, std::string_view fillFields,
-                            std::string_view checkCode);
+    bool CheckExistsDefault(db::Field& field, std::string_view table, std::string_view kind,
+                            std::string_view fillFields, std::string_view checkCode);
     bool LookupValue(db::Field& field, std::string_view table, Variant& result, const Variant& params,
                      std::string_view checkCode);
     // Result: [number of values the server answered, the values...].

@@ -39,14 +39,14 @@ using controls::ScopedNamedEvents;
 using config::GetToken;
 using config::ReplaceStr;
 using config::RoundFloat;
-using config::TTessaroIniC;
 using config::TokenCount;
 using config::TrimStr;
+using config::TTessaroIniC;
 using config::WriteAlertLog;
 
-using os::ShellOpen;
 using os::fileExists;
 using os::forceDirectories;
+using os::ShellOpen;
 
 namespace {
 

@@ -84,7 +84,8 @@ private:
     bool exportTo(db::ClientDataSet& dataSet, component::Component* owner, ExportStyle style, bool withDigits);
     std::string exportFolder() const;
     std::string exportFileName(const std::string& folder) const;
-    Variant cellValue(db::DataSet& dataSet, component::Component* owner, db::Field& field, ExportStyle style, bool withDigits);
+    Variant cellValue(db::DataSet& dataSet, component::Component* owner, db::Field& field, ExportStyle style,
+                      bool withDigits);
     void clearSort();
     std::string lang(std::string_view key, std::string_view defaultText) const;
 

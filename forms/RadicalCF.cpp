@@ -29,12 +29,12 @@ using controls::GetObjectPropByName;
 using controls::GetOrdPropByName;
 using controls::SetObjectPropByName;
 
+using config::parseIntegerText;
 using config::ReplaceStr;
-using config::TTessaroIniC;
 using config::TrimStr;
+using config::TTessaroIniC;
 using config::WriteAlertLog;
 using config::WriteAlertLogAndRaise;
-using config::parseIntegerText;
 
 namespace {
 

@@ -14,9 +14,9 @@ namespace corvane::host {
 
 using com::createRemoteObject;
 
+using config::firstServerOf;
 using config::IsLocalHost;
 using config::TTessaroIniC;
-using config::firstServerOf;
 
 // ----------------------------------------------------------- server location
 

@@ -9,8 +9,8 @@ namespace corvane::lang {
 
 using config::kTessaroRegistryKey;
 
-using os::RegistryKey;
 using os::kLocalMachine;
+using os::RegistryKey;
 using os::systemCodePage;
 
 bool codePage950ExtensionWanted() {

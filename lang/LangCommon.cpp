@@ -16,9 +16,9 @@
 
 namespace corvane::lang {
 
+using config::parseIntegerText;
 using config::TTessaroIniC;
 using config::TTessaroIniS;
-using config::parseIntegerText;
 
 using os::directoryExists;
 using os::readWholeFile;

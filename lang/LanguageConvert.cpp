@@ -11,8 +11,8 @@
 
 namespace corvane::lang {
 
-using config::TTessaroIniC;
 using config::TrimStr;
+using config::TTessaroIniC;
 using config::WriteAlertLog;
 
 using os::executableFolder;

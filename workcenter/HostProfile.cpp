@@ -4,8 +4,8 @@
 
 namespace corvane::workcenter {
 
-using config::TTessaroIniC;
 using config::firstServerOf;
+using config::TTessaroIniC;
 
 void HostProfile::load() {
     TTessaroIniC profile;

@@ -187,19 +187,19 @@ private:
 }  // namespace corvane::component
 
 // Declares a component class's published class description.
-#define CORVANE_COMPONENT()                               \
-public:                                                   \
+#define CORVANE_COMPONENT()                                          \
+public:                                                              \
     static const ::corvane::component::ClassInfo& staticClassInfo(); \
     const ::corvane::component::ClassInfo& classInfo() const override { return staticClassInfo(); }
 
 // Defines it: CORVANE_DEFINE_CLASS(Panel, "TPanel", Control, p.str(...).integer(...))
-#define CORVANE_DEFINE_CLASS(Class, Name, Base, ...)                \
+#define CORVANE_DEFINE_CLASS(Class, Name, Base, ...)                           \
     const ::corvane::component::ClassInfo& Class::staticClassInfo() {          \
         static const ::corvane::component::ClassInfo info = [] {               \
             ::corvane::component::ClassInfo c(Name, &Base::staticClassInfo()); \
             [[maybe_unused]] ::corvane::component::Publisher<Class> p(c);      \
-            __VA_ARGS__;                                            \
-            return c;                                               \
-        }();                                                        \
-        return info;                                                \
+            __VA_ARGS__;                                                       \
+            return c;                                                          \
+        }();                                                                   \
+        return info;                                                           \
     }

@@ -35,7 +35,7 @@ enum class FieldType : std::uint8_t {
     Date,
     Time,
     DateTime,
-    db::DataSet,  // a nested data set: the value is an array of row arrays
+    DataSet,  // a nested data set: the value is an array of row arrays
 };
 
 // Column flags.

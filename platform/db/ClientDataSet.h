@@ -54,8 +54,8 @@ private:
 };
 
 // Chooses what happens to a refused change (action starts as Skip).
-using ReconcileErrorEvent =
-    component::Event<void(ClientDataSet& dataSet, const EReconcileError& error, UpdateKind kind, ReconcileAction& action)>;
+using ReconcileErrorEvent = component::Event<void(ClientDataSet& dataSet, const EReconcileError& error, UpdateKind kind,
+                                                  ReconcileAction& action)>;
 
 enum IndexOption : unsigned {
     ixDescending = 1u << 0,

@@ -15,8 +15,8 @@
 
 using namespace corvane;
 
-using corvane::com::createRemoteObject;
 using asio::ip::tcp;
+using corvane::com::createRemoteObject;
 
 namespace {
 

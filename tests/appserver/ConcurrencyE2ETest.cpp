@@ -23,8 +23,8 @@
 
 using namespace corvane;
 
-using corvane::com::ServerEndpoint;
 using corvane::com::createRemoteObject;
+using corvane::com::ServerEndpoint;
 
 namespace {
 

@@ -24,9 +24,9 @@
 
 using namespace corvane;
 
-using corvane::com::ServerEndpoint;
-using corvane::com::createRemoteObject;
 using asio::ip::tcp;
+using corvane::com::createRemoteObject;
+using corvane::com::ServerEndpoint;
 
 namespace {
 

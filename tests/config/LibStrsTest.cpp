@@ -27,9 +27,9 @@ using config::IsLocalHost;
 using config::IsValidDateStr;
 using config::LPadStr;
 using config::QuotedStr;
-using config::RPadStr;
 using config::ReplaceStr;
 using config::RoundFloat;
+using config::RPadStr;
 using config::SecondsToTimeStr;
 using config::Str17ToDateTime;
 using config::Str8ToDate;
@@ -72,9 +72,16 @@ TEST(LibStrsTokens, TokenCountTerminatesForEverySeparator) {
         const char* sep;
         int expected;
     } cases[] = {
-        {"", ":", 0},     {"12:00:00", ":", 3}, {"abc", ":", 1},  {"a#b#c", "#", 3}, {"a##b##c", "##", 3},
-        {"###", "##", 3}, {"abc", "", 1},       {"a;b;", ";", 3}, {"aaa", "aa", 3},  // occurrences overlap: each first
-                                                                                     // byte is blotted in turn
+        {"", ":", 0},
+        {"12:00:00", ":", 3},
+        {"abc", ":", 1},
+        {"a#b#c", "#", 3},
+        {"a##b##c", "##", 3},
+        {"###", "##", 3},
+        {"abc", "", 1},
+        {"a;b;", ";", 3},
+        {"aaa", "aa", 3},  // occurrences overlap: each first
+                           // byte is blotted in turn
         {"#a#", "#a", 2},
     };
     for (const auto& c : cases) {

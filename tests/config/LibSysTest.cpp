@@ -16,12 +16,12 @@ namespace corvane {
 using config::DecodeSQLSa;
 using config::EncodeSQLSa;
 using config::GetLogRootPath;
+using config::kEmptyPasswordMarker;
+using config::kPasswordErrorMarker;
 using config::LogErrorReport;
 using config::RolByte;
 using config::RorByte;
 using config::WriteGeneratorLog;
-using config::kEmptyPasswordMarker;
-using config::kPasswordErrorMarker;
 
 namespace {
 

@@ -11,13 +11,13 @@
 
 namespace corvane {
 
-using config::ResolvePath;
-using config::TTessaroIniC;
-using config::TTessaroIniS;
 using config::firstServerOf;
 using config::hostInterfaceCodePage;
 using config::kPasswordErrorMarker;
+using config::ResolvePath;
 using config::setHostInterfaceCodePage;
+using config::TTessaroIniC;
+using config::TTessaroIniS;
 
 using os::currentUserName;
 

@@ -21,6 +21,7 @@ using component::MethodRef;
 using controls::CheckItems;
 using controls::ColorFieldControls;
 using controls::CopySelectedChecks;
+using controls::dataSetEventNames;
 using controls::EnableFieldControls;
 using controls::FitGridColumns;
 using controls::ForceFieldText;
@@ -34,14 +35,13 @@ using controls::IsBrowsingWithData;
 using controls::RestoreDataSetEvents;
 using controls::RestoreSourceEvents;
 using controls::SaveDataSetEvents;
+using controls::SavedEvents;
 using controls::SaveNamedEvents;
 using controls::SaveSourceEvents;
-using controls::SavedEvents;
 using controls::ScopedNamedEvents;
 using controls::SetObjectPropByName;
 using controls::SetOrdPropByName;
 using controls::SetStrPropByName;
-using controls::dataSetEventNames;
 
 namespace {
 

@@ -21,8 +21,8 @@
 
 using namespace corvane;
 
-using corvane::com::ServerEndpoint;
 using corvane::com::createRemoteObject;
+using corvane::com::ServerEndpoint;
 using wire::RequestKind;
 using Clock = std::chrono::steady_clock;
 

@@ -16,9 +16,9 @@
 
 using namespace corvane;
 
+using corvane::com::createRemoteObject;
 using corvane::com::RemoteConnection;
 using corvane::com::ServerEndpoint;
-using corvane::com::createRemoteObject;
 using wire::RequestKind;
 
 namespace {

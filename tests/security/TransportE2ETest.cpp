@@ -14,9 +14,9 @@
 
 using namespace corvane;
 
+using corvane::com::createRemoteObject;
 using corvane::com::RemoteConnection;
 using corvane::com::ServerEndpoint;
-using corvane::com::createRemoteObject;
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 namespace corvane::workcenter {
 
+using com::createRemoteObject;
 using com::RemoteConnection;
 using com::ServerEndpoint;
-using com::createRemoteObject;
 
 using com::Args;
 using com::DispatchObject;

@@ -13,13 +13,13 @@ namespace corvane {
 
 using db::ClientDataSet;
 using db::DataSetState;
+using db::dataSetStateName;
 using db::DataSetTableModel;
 using db::DataSource;
 using db::Field;
 using db::FieldDataLink;
 using db::MemoryProvider;
 using db::TableModelListener;
-using db::dataSetStateName;
 
 using component::TypeKind;
 

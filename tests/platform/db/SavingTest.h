@@ -35,7 +35,8 @@ struct BackendMaker {
 };
 
 // Appends and posts a resource with FLAG 1 (the other fields left empty).
-void appendResource(db::ClientDataSet& cds, const std::string& key, const std::string& name, const std::string& factory);
+void appendResource(db::ClientDataSet& cds, const std::string& key, const std::string& name,
+                    const std::string& factory);
 
 // Names each instance after its backend.
 inline std::string backendName(const ::testing::TestParamInfo<BackendMaker>& info) { return info.param.name; }

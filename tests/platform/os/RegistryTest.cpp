@@ -10,7 +10,6 @@
 
 namespace corvane {
 
-using os::RegistryKey;
 using os::appendToFile;
 using os::directoryExists;
 using os::fileExists;
@@ -20,6 +19,7 @@ using os::kLocalMachine;
 using os::nativePath;
 using os::readWholeFile;
 using os::registryFilePath;
+using os::RegistryKey;
 using os::systemCodePage;
 
 namespace {
