@@ -29,6 +29,7 @@ using db::EReconcileError;
 using db::Field;
 using db::FieldKind;
 using db::IndexDef;
+using db::ixDescending;
 using db::ReconcileAction;
 
 using component::Component;

@@ -31,6 +31,8 @@ using db::FieldDataLink;
 using controls::ForceFieldText;
 using controls::GetOrdPropByName;
 using controls::GetStrPropByName;
+using controls::glyphAdd;
+using controls::glyphColorFilter;
 using controls::HasPropByName;
 using controls::SetOrdPropByName;
 using controls::SetStrPropByName;

@@ -31,6 +31,9 @@ using controls::ExtPageControl;
 using controls::FirstControlsOfPages;
 using controls::FitGridColumns;
 using controls::ForceFieldText;
+using controls::glyphAdd;
+using controls::glyphCalculator;
+using controls::glyphColorFilter;
 
 using config::DateToFmtStr;
 using config::GetToken;

@@ -7,6 +7,8 @@ namespace corvane::resi01 {
 using db::DataSource;
 using db::Field;
 
+using controls::glyphFactoryLookup;
+using controls::glyphPhrase;
 using controls::TGSpeedButton;
 using controls::TQvBtnDBEdit;
 using controls::TQvDBEdit;

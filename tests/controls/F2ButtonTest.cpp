@@ -8,6 +8,7 @@
 
 namespace corvane {
 
+using controls::glyphLookup;
 using controls::TF2Button;
 using controls::WM_F2LOOKUP;
 

@@ -14,6 +14,7 @@
 namespace corvane {
 
 using controls::TGSpeedButton;
+using enum controls::GlyphNumber;
 
 namespace {
 

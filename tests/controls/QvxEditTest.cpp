@@ -13,6 +13,7 @@ namespace corvane {
 
 using db::Field;
 
+using controls::glyphLookup;
 using controls::TGSpeedButton;
 using controls::TLabelPosition;
 using controls::TQvBtnDBEdit;

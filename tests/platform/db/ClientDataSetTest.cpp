@@ -20,6 +20,8 @@ using db::DataSet;
 using db::DataSetState;
 using db::DataSource;
 using db::EReconcileError;
+using db::ixCaseInsensitive;
+using db::ixDescending;
 using db::MemoryProvider;
 using db::ProviderDispatch;
 using db::ReconcileAction;

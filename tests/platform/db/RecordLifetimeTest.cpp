@@ -15,6 +15,7 @@ namespace corvane {
 using db::Bookmark;
 using db::ClientDataSet;
 using db::EReconcileError;
+using db::ixDescending;
 using db::MemoryProvider;
 using db::ReconcileAction;
 

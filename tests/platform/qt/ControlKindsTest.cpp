@@ -39,6 +39,8 @@ namespace corvane::qt {
 using db::DataSet;
 using db::DataSource;
 
+using controls::glyphFactoryLookup;
+using controls::glyphPhrase;
 using controls::TBitCheckBox;
 using controls::TDBLabel;
 using controls::TF2Button;
