@@ -40,6 +40,7 @@ using corvane::db::ClientDataSet;
 using corvane::db::Field;
 
 using corvane::component::ComponentPtr;
+using corvane::component::makeComponent;
 
 using corvane::os::nativePath;
 

@@ -9,6 +9,8 @@
 
 namespace corvane {
 
+using ui::TabPaint;
+
 using controls::ExtPageControl;
 using controls::FirstControlsOfPages;
 

@@ -20,6 +20,7 @@ namespace corvane::test {
 using db::ClientDataSet;
 
 using component::ComponentPtr;
+using component::makeComponent;
 
 namespace {
 

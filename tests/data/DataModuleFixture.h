@@ -100,7 +100,7 @@ struct ConnectedModule {
     LocalInstallation installation;
     FakeAppServer server;
     BrokerWithServices services;
-    component::ComponentPtr<FakeForm> form = makeComponent<FakeForm>();
+    component::ComponentPtr<FakeForm> form = component::makeComponent<FakeForm>();
     ResourceModule& dm = form->create<ResourceModule>();
     bool connected = false;
     explicit ConnectedModule(bool connect = true);

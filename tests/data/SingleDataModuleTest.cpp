@@ -22,6 +22,7 @@ using db::DataSource;
 using db::Field;
 
 using component::ComponentPtr;
+using component::makeComponent;
 
 using os::nativePath;
 

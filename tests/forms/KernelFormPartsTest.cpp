@@ -15,6 +15,7 @@ using db::DataSource;
 
 using component::Component;
 using component::ComponentPtr;
+using component::makeComponent;
 
 namespace {
 

@@ -14,6 +14,7 @@ namespace corvane {
 using component::Component;
 using component::ComponentRef;
 using component::Event;
+using component::makeComponent;
 using component::MethodRef;
 
 namespace {

@@ -21,6 +21,7 @@ using db::MemoryProvider;
 using component::Component;
 using component::ComponentPtr;
 using component::ComponentRef;
+using component::makeComponent;
 using component::PropInfo;
 using component::TypeKind;
 
