@@ -11,7 +11,6 @@
 namespace corvane {
 
 using db::ClientDataSet;
-using db::DataModule;
 using db::DataSet;
 using db::DataSource;
 using db::Field;
