@@ -7,7 +7,11 @@
 #include "platform/db/GbkText.h"
 #include "platform/os/FileSystem.h"
 
-namespace corvane {
+namespace corvane::config {
+
+using db::upperGbk;
+
+using os::readWholeFile;
 
 namespace {
 
@@ -115,4 +119,4 @@ std::vector<std::string> IniFile::readSectionValues(std::string_view section) co
     return lines;
 }
 
-}  // namespace corvane
+}  // namespace corvane::config

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace corvane {
+namespace corvane::config {
 
 // An integer as profile and language files write them: decimal with an
 // optional sign, or hexadecimal after "$" or "0x". False for anything else.
@@ -52,4 +52,4 @@ private:
     std::vector<Section> sections_;
 };
 
-}  // namespace corvane
+}  // namespace corvane::config

@@ -14,7 +14,13 @@
 #include "platform/os/FileSystem.h"
 #include "platform/os/Registry.h"
 
-namespace corvane {
+namespace corvane::config {
+
+using os::appendToFile;
+using os::executableFolder;
+using os::forceDirectories;
+using os::kLocalMachine;
+using os::RegistryKey;
 
 namespace {
 
@@ -522,4 +528,4 @@ std::string GetTessaroPath() {
     return path.empty() ? key->readString("ServerPath") : path;
 }
 
-}  // namespace corvane
+}  // namespace corvane::config

@@ -11,7 +11,7 @@
 
 #include "platform/core/Variant.h"
 
-namespace corvane {
+namespace corvane::config {
 
 // ------------------------------------------------------------------ text
 
@@ -97,4 +97,4 @@ std::string AlertLogFileName(std::string_view source, std::string_view period = 
 // The installation folder from the registry ("ClientPath", else "ServerPath").
 std::string GetTessaroPath();
 
-}  // namespace corvane
+}  // namespace corvane::config

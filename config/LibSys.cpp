@@ -9,7 +9,11 @@
 #include "platform/core/Exceptions.h"
 #include "platform/os/FileSystem.h"
 
-namespace corvane {
+namespace corvane::config {
+
+using os::appendToFile;
+using os::forceDirectories;
+using os::tempFolder;
 
 namespace {
 
@@ -138,4 +142,4 @@ std::string GetLogRootPath() {
     }
 }
 
-}  // namespace corvane
+}  // namespace corvane::config

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace corvane {
+namespace corvane::config {
 
 // A stored empty password is the scrambled form of this text.
 inline constexpr std::string_view kEmptyPasswordMarker = "QV_Say_NoPassWord_ThePassWordIsEmpty";
@@ -41,4 +41,4 @@ bool WriteGeneratorLog(std::string_view text);
 // "ServerPath"), else the temporary folder, else "C:\Temp".
 std::string GetLogRootPath();
 
-}  // namespace corvane
+}  // namespace corvane::config

@@ -11,7 +11,13 @@
 #include "platform/os/Registry.h"
 #include "platform/os/SystemCodePage.h"
 
-namespace corvane {
+namespace corvane::config {
+
+using os::currentUserName;
+using os::fileExists;
+using os::kLocalMachine;
+using os::RegistryKey;
+using os::systemCodePage;
 
 namespace {
 
@@ -244,4 +250,4 @@ bool TTessaroIniS::LoadProfile() {
     return true;
 }
 
-}  // namespace corvane
+}  // namespace corvane::config

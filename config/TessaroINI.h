@@ -17,7 +17,7 @@
 
 #include "platform/core/Variant.h"
 
-namespace corvane {
+namespace corvane::config {
 
 inline constexpr const char* kTessaroRegistryKey = "Software\\QVX\\Tessaro";
 // The registry key, or its installation folder, is missing.
@@ -114,4 +114,4 @@ private:
     bool LoadProfile();
 };
 
-}  // namespace corvane
+}  // namespace corvane::config

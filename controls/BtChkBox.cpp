@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-namespace corvane {
+namespace corvane::controls {
 
 namespace {
 
@@ -156,4 +156,4 @@ bool TBitCheckBox::paintGlyphs(ui::CheckBoxPaint& out) const {
     return true;
 }
 
-}  // namespace corvane
+}  // namespace corvane::controls

@@ -7,7 +7,7 @@
 
 #include "platform/ui/StdCtrls.h"
 
-namespace corvane {
+namespace corvane::controls {
 
 // The module's own check-box pictures: a 13 x 13 box, then its disabled look.
 ui::Picture DefaultCheckGlyph(ui::CheckState state);
@@ -59,4 +59,4 @@ private:
     int numGlyphs_[3] = {1, 1, 1};
 };
 
-}  // namespace corvane
+}  // namespace corvane::controls

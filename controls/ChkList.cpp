@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace corvane {
+namespace corvane::controls {
 
 namespace {
 constexpr int kWingDingsBox = 0xA8, kWingDingsCheckedBox = 0xFE, kWingDingsUp = 0xE9, kWingDingsDown = 0xEA;
@@ -130,4 +130,4 @@ bool TFCheckListBox::paintItem(int index, bool selected, ui::ListItemPaint& out)
     return true;
 }
 
-}  // namespace corvane
+}  // namespace corvane::controls

@@ -11,7 +11,7 @@
 #include "controls/LibVCLs.h"
 #include "platform/ui/StdCtrls.h"
 
-namespace corvane {
+namespace corvane::controls {
 
 // The checked flag an item carries.
 struct TCheck {
@@ -80,4 +80,4 @@ private:
     int checkStyle_ = 1;
 };
 
-}  // namespace corvane
+}  // namespace corvane::controls

@@ -4,7 +4,11 @@
 
 #include "controls/LibVCLs.h"
 
-namespace corvane {
+namespace corvane::controls {
+
+using db::DataSet;
+using db::DataSource;
+using db::Field;
 
 CORVANE_DEFINE_CLASS(TDBLabel, "TDBLabel", ui::Label,
                      p.object("FocusControl", &TDBLabel::focusControlObject, &TDBLabel::setFocusControlObject)
@@ -90,4 +94,4 @@ void TDBLabel::align() {
     }
 }
 
-}  // namespace corvane
+}  // namespace corvane::controls

@@ -5,7 +5,7 @@
 
 #include "platform/ui/StdCtrls.h"
 
-namespace corvane {
+namespace corvane::controls {
 
 enum class TPos { psTop, psLeft, psRight, psBottom };
 
@@ -53,4 +53,4 @@ private:
     TPos pos_ = TPos::psLeft;
 };
 
-}  // namespace corvane
+}  // namespace corvane::controls

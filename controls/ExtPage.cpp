@@ -4,7 +4,7 @@
 
 #include "platform/core/AsciiText.h"
 
-namespace corvane {
+namespace corvane::controls {
 
 CORVANE_DEFINE_CLASS(ExtPageControl, "TExtPageControl", ui::PageControl,
                      p.event("OnDrawTab", &ExtPageControl::OnDrawTab))
@@ -52,4 +52,4 @@ void FirstControlsOfPages(const ui::PageControl& pages, std::vector<std::string>
     }
 }
 
-}  // namespace corvane
+}  // namespace corvane::controls

@@ -10,7 +10,7 @@
 
 #include "platform/ui/ComCtrls.h"
 
-namespace corvane {
+namespace corvane::controls {
 
 using ui::TabPaint;
 
@@ -38,4 +38,4 @@ public:
 // page order; last is set to the control of the last page with one.
 void FirstControlsOfPages(const ui::PageControl& pages, std::vector<std::string>& names, ui::Control*& last);
 
-}  // namespace corvane
+}  // namespace corvane::controls

@@ -3,7 +3,7 @@
 #include "controls/LibVCLs.h"
 #include "platform/ui/Form.h"
 
-namespace corvane {
+namespace corvane::controls {
 
 void RequestLookup(ui::Control& control) {
     if (control.canFocus() && !control.focused()) control.setFocus();
@@ -59,4 +59,4 @@ void TF2Button::click() {
     if (ui::Control* c = f2Control(); c && c->isEffectivelyEnabled()) RequestLookup(*c);
 }
 
-}  // namespace corvane
+}  // namespace corvane::controls

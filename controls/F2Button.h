@@ -7,7 +7,7 @@
 #include "controls/GSpdBtn.h"
 #include "platform/ui/Application.h"
 
-namespace corvane {
+namespace corvane::controls {
 
 // The user message a lookup button sends its form with the control it
 // serves; the form answers it as it answers F2 on that control.
@@ -46,4 +46,4 @@ private:
     int gap_ = 2;
 };
 
-}  // namespace corvane
+}  // namespace corvane::controls

@@ -1,6 +1,8 @@
 #include "controls/FDbChkBox.h"
 
-namespace corvane {
+namespace corvane::controls {
+
+using db::Field;
 
 CORVANE_DEFINE_CLASS(TFDbCheckBox, "TFDbCheckBox", TBitCheckBox,
                      p.object("DataSource", &TFDbCheckBox::dataSource, &TFDbCheckBox::setDataSource)
@@ -54,4 +56,4 @@ void TFDbCheckBox::doExit() {
     TBitCheckBox::doExit();
 }
 
-}  // namespace corvane
+}  // namespace corvane::controls

@@ -7,7 +7,7 @@
 
 #include "controls/BtChkBox.h"
 
-namespace corvane {
+namespace corvane::controls {
 
 class TFDbCheckBox : public TBitCheckBox {
     CORVANE_COMPONENT()
@@ -44,4 +44,4 @@ private:
     bool autoCaption_ = true;
 };
 
-}  // namespace corvane
+}  // namespace corvane::controls

@@ -7,7 +7,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Form.h"
 
-namespace corvane {
+namespace corvane::controls {
 
 CORVANE_DEFINE_CLASS(TGSpeedButton, "TGSpeedButton", ui::SpeedButton,
                      p.integer("GlyphIndex", &TGSpeedButton::glyphIndex, &TGSpeedButton::setGlyphIndex)
@@ -54,4 +54,4 @@ void TGSpeedButton::loadGlyph() {
     setGlyph(std::move(picture));
 }
 
-}  // namespace corvane
+}  // namespace corvane::controls

@@ -6,7 +6,7 @@
 
 #include "platform/ui/StdCtrls.h"
 
-namespace corvane {
+namespace corvane::controls {
 
 // Pictures of the glyph library by number.
 enum GlyphNumber : int {
@@ -59,4 +59,4 @@ private:
     bool waiting_ = false;
 };
 
-}  // namespace corvane
+}  // namespace corvane::controls

@@ -7,7 +7,18 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 
-namespace corvane {
+namespace corvane::controls {
+
+using db::cutGbk;
+using db::DataSet;
+using db::DataSetState;
+using db::DataSource;
+using db::Field;
+
+using component::Component;
+using component::MethodRef;
+using component::PropInfo;
+using component::TypeKind;
 
 namespace {
 
@@ -239,4 +250,4 @@ std::string ControlText(const ui::Component& component, std::string_view package
     return texts ? texts->text(package, key, builtIn) : std::string(builtIn);
 }
 
-}  // namespace corvane
+}  // namespace corvane::controls

@@ -19,23 +19,23 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/Grids.h"
 
-namespace corvane {
+namespace corvane::controls {
 
 // ---- published properties by name
-std::string GetStrPropByName(const Component* object, std::string_view name);
-void SetStrPropByName(Component* object, std::string_view name, const std::string& text);
+std::string GetStrPropByName(const component::Component* object, std::string_view name);
+void SetStrPropByName(component::Component* object, std::string_view name, const std::string& text);
 // Ordinal properties (integers, enumerations, sets as bit masks); 0 when missing.
-std::int64_t GetOrdPropByName(const Component* object, std::string_view name);
-void SetOrdPropByName(Component* object, std::string_view name, std::int64_t value);
+std::int64_t GetOrdPropByName(const component::Component* object, std::string_view name);
+void SetOrdPropByName(component::Component* object, std::string_view name, std::int64_t value);
 // Object properties (data sources, data sets, fonts, ...); none when missing.
-Component* GetObjectPropByName(const Component* object, std::string_view name);
-void SetObjectPropByName(Component* object, std::string_view name, Component* value);
+component::Component* GetObjectPropByName(const component::Component* object, std::string_view name);
+void SetObjectPropByName(component::Component* object, std::string_view name, component::Component* value);
 // Event handlers; empty when missing.
-MethodRef GetMethodPropByName(const Component* object, std::string_view name);
-void SetMethodPropByName(Component* object, std::string_view name, const MethodRef& handler);
-bool HasPropByName(const Component* object, std::string_view name);
+component::MethodRef GetMethodPropByName(const component::Component* object, std::string_view name);
+void SetMethodPropByName(component::Component* object, std::string_view name, const component::MethodRef& handler);
+bool HasPropByName(const component::Component* object, std::string_view name);
 // The property's kind (TypeKind as a number), 0 when missing.
-int GetPropKindByName(const Component* object, std::string_view name);
+int GetPropKindByName(const component::Component* object, std::string_view name);
 
 // ---- event suspension
 // Handlers taken off a data set (and its data source) by their published
@@ -43,7 +43,7 @@ int GetPropKindByName(const Component* object, std::string_view name);
 struct SavedEvents {
     struct Entry {
         std::string name;
-        MethodRef handler;
+        component::MethodRef handler;
         bool onDataSource = false;  // "OnDataChange" / "OnStateChange" of the data source
     };
     std::vector<Entry> entries;
@@ -54,26 +54,26 @@ const std::vector<std::string>& dataSetEventNames();
 
 // Records the data set's ten handlers and the data source's OnDataChange
 // and OnStateChange, then clears all twelve.
-SavedEvents SaveSourceEvents(DataSource* source);
-void RestoreSourceEvents(DataSource* source, const SavedEvents& saved);
-SavedEvents SaveDataSetEvents(DataSet* dataSet);
-void RestoreDataSetEvents(DataSet* dataSet, const SavedEvents& saved);
+SavedEvents SaveSourceEvents(db::DataSource* source);
+void RestoreSourceEvents(db::DataSource* source, const SavedEvents& saved);
+SavedEvents SaveDataSetEvents(db::DataSet* dataSet);
+void RestoreDataSetEvents(db::DataSet* dataSet, const SavedEvents& saved);
 // For each name that is a published event of the data set: record and clear it.
-SavedEvents SaveNamedEvents(DataSet* dataSet, const std::vector<std::string>& names);
+SavedEvents SaveNamedEvents(db::DataSet* dataSet, const std::vector<std::string>& names);
 // Puts back every recorded handler whose event still exists.
-void RestoreNamedEvents(DataSet* dataSet, const SavedEvents& saved);
+void RestoreNamedEvents(db::DataSet* dataSet, const SavedEvents& saved);
 
 // Holds a data set's named events off for a scope (also on error).
 class ScopedNamedEvents {
 public:
-    ScopedNamedEvents(DataSet* dataSet, const std::vector<std::string>& names)
+    ScopedNamedEvents(db::DataSet* dataSet, const std::vector<std::string>& names)
         : dataSet_(dataSet), saved_(SaveNamedEvents(dataSet, names)) {}
     ~ScopedNamedEvents() { RestoreNamedEvents(dataSet_, saved_); }
     ScopedNamedEvents(const ScopedNamedEvents&) = delete;
     ScopedNamedEvents& operator=(const ScopedNamedEvents&) = delete;
 
 private:
-    DataSet* dataSet_;
+    db::DataSet* dataSet_;
     SavedEvents saved_;
 };
 
@@ -83,16 +83,16 @@ private:
 // as typed text; every other field takes it as its value, a text field's
 // text first cut to the field's size in GBK bytes without splitting a
 // double-byte character (numbers are never cut). False without a field.
-bool ForceFieldText(Field* field, const std::string& text, bool asEditText);
+bool ForceFieldText(db::Field* field, const std::string& text, bool asEditText);
 
 // For every field name of the list (split at separator, trimmed; an empty
 // name ends the list), every component of owner whose "DataField" equals
 // it (any case) gets its "Color"; data-aware combo boxes, data radio groups
 // and data check boxes only when the colour is RGB(0, 200, 200).
-void ColorFieldControls(Component* owner, const std::string& fields, char separator, ui::Color color);
+void ColorFieldControls(component::Component* owner, const std::string& fields, char separator, ui::Color color);
 // For every entry of the list (the part before its first blank, trimmed),
 // every component of form whose "DataField" equals it gets "Enabled".
-void EnableFieldControls(Component* form, const std::string& fields, char separator, bool enabled);
+void EnableFieldControls(component::Component* form, const std::string& fields, char separator, bool enabled);
 
 // Widens the visible columns of an active grid to fill its client width,
 // or widens the grid's parent when the columns are already wider.
@@ -110,7 +110,7 @@ void CopySelectedChecks(std::vector<std::string>& target, const CheckItems& sour
 
 // True when the data set exists, is open, browsing, and not both at its
 // beginning and its end; an error while asking counts as false.
-bool IsBrowsingWithData(const DataSet* dataSet);
+bool IsBrowsingWithData(const db::DataSet* dataSet);
 
 // One attached control per control (a lookup button, a data label):
 // raises EInvalidOperation when another control of className on attached's
@@ -125,4 +125,4 @@ void RefuseSecondAttachment(const ui::Control& attached, std::string_view classN
 std::string ControlText(const ui::Component& component, std::string_view package, std::string_view key,
                         std::string_view builtIn);
 
-}  // namespace corvane
+}  // namespace corvane::controls

@@ -1,7 +1,7 @@
 #include "controls/QVCheckBox.h"
 
-namespace corvane {
+namespace corvane::controls {
 
 CORVANE_DEFINE_CLASS(TQVCheckBox, "TQVCheckBox", ui::CheckBox)
 
-}  // namespace corvane
+}  // namespace corvane::controls

@@ -1,7 +1,7 @@
 #include "controls/QvRadioButton.h"
 
-namespace corvane {
+namespace corvane::controls {
 
 CORVANE_DEFINE_CLASS(TQvRadioButton, "TQvRadioButton", ui::RadioButton)
 
-}  // namespace corvane
+}  // namespace corvane::controls

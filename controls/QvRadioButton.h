@@ -6,10 +6,10 @@
 
 #include "platform/ui/StdCtrls.h"
 
-namespace corvane {
+namespace corvane::controls {
 
 class TQvRadioButton : public ui::RadioButton {
     CORVANE_COMPONENT()
 };
 
-}  // namespace corvane
+}  // namespace corvane::controls

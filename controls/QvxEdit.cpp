@@ -2,7 +2,9 @@
 
 #include "controls/F2Button.h"
 
-namespace corvane {
+namespace corvane::controls {
+
+using component::Publisher;
 
 namespace {
 
@@ -176,4 +178,4 @@ CORVANE_DEFINE_CLASS(TQvDBComboBox, "TQvDBComboBox", ui::DBComboBox, publishLabe
 
 CORVANE_DEFINE_CLASS(TQvComboBox, "TQvComboBox", ui::ComboBox, publishLabel(p))
 
-}  // namespace corvane
+}  // namespace corvane::controls

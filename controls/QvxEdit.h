@@ -12,7 +12,7 @@
 #include "controls/GSpdBtn.h"
 #include "platform/ui/StdCtrls.h"
 
-namespace corvane {
+namespace corvane::controls {
 
 enum class TLabelPosition { lpAbove, lpBelow, lpLeft, lpRight };
 
@@ -116,4 +116,4 @@ class TQvComboBox : public TLabeledControl<ui::ComboBox> {
     CORVANE_COMPONENT()
 };
 
-}  // namespace corvane
+}  // namespace corvane::controls

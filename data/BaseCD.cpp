@@ -23,6 +23,30 @@
 
 namespace corvane::data {
 
+using db::Bookmark;
+using db::ClientDataSet;
+using db::DataSet;
+using db::DataSource;
+using db::Field;
+using db::FormatFloat;
+
+using component::Component;
+using component::MethodRef;
+
+using controls::dataSetEventNames;
+using controls::ScopedNamedEvents;
+
+using config::CompareFloat;
+using config::GetToken;
+using config::IsLocalHost;
+using config::parseIntegerText;
+using config::QuotedStr;
+using config::ReplaceStr;
+using config::RoundFloat;
+using config::TokenCount;
+using config::TrimStr;
+using config::WriteAlertLog;
+
 namespace {
 
 constexpr int kDefaultPacketRecords = 20;

@@ -34,10 +34,10 @@ public:
     TdmBase();
     ~TdmBase() override;
 
-    ClientDataSet& cdsMain;
-    DataSource& dsMain;
-    ClientDataSet& cdsMainColor;
-    DataSource& dsMainColor;
+    db::ClientDataSet& cdsMain;
+    db::DataSource& dsMain;
+    db::ClientDataSet& cdsMainColor;
+    db::DataSource& dsMainColor;
 
     // The program definition (login data M11_*, D11_*).
     std::string MainTable;
@@ -61,11 +61,11 @@ public:
     virtual void ParseDetailSelect(std::string_view sql);
     virtual void DataModuleReady() {}
     virtual void LoadFieldPrecisions(std::string_view table);
-    virtual void ApplyCurrencyDigits(DataSet* dataSet, Field* field, std::string_view currencyCode);
-    virtual void BindCurrencyField(Field& field);
+    virtual void ApplyCurrencyDigits(db::DataSet* dataSet, db::Field* field, std::string_view currencyCode);
+    virtual void BindCurrencyField(db::Field& field);
     // True when every row is allowed; refusedKeys lists the first refused
     // rows ("ALL" when none is allowed or the server cannot tell).
-    virtual bool CheckBaseDataLimits(DataSet& dataSet, std::string prefix, std::string& refusedKeys);
+    virtual bool CheckBaseDataLimits(db::DataSet& dataSet, std::string prefix, std::string& refusedKeys);
     virtual bool CanModifyRecord() { return true; }
 
     virtual void ShowManagementFields(bool show);
@@ -85,20 +85,20 @@ public:
     void LoadNumberFieldSettings();
 
     // ---- handlers
-    void NumberFieldSetText(Field& field, const std::string& text);
-    void MoneyFieldGetText(Field& field, std::string& text, bool displayText);
-    void QuantityFieldGetText(Field& field, std::string& text, bool displayText);
-    void CurrencyFieldChanged(Field& field);
-    MethodRef FieldHandler(std::string_view handlerName) override;
+    void NumberFieldSetText(db::Field& field, const std::string& text);
+    void MoneyFieldGetText(db::Field& field, std::string& text, bool displayText);
+    void QuantityFieldGetText(db::Field& field, std::string& text, bool displayText);
+    void CurrencyFieldChanged(db::Field& field);
+    component::MethodRef FieldHandler(std::string_view handlerName) override;
 
     // ---- record events of cdsMain
-    virtual void cdsMainBeforeOpen(DataSet& dataSet) { (void)dataSet; }
-    virtual void cdsMainAfterOpen(DataSet& dataSet);
-    virtual void cdsMainAfterEdit(DataSet& dataSet);
-    virtual void cdsMainBeforePost(DataSet& dataSet);
-    virtual void cdsMainBeforeScroll(DataSet& dataSet);
-    virtual void cdsMainAfterScroll(DataSet& dataSet);
-    virtual void cdsMainNewRecord(DataSet& dataSet);
+    virtual void cdsMainBeforeOpen(db::DataSet& dataSet) { (void)dataSet; }
+    virtual void cdsMainAfterOpen(db::DataSet& dataSet);
+    virtual void cdsMainAfterEdit(db::DataSet& dataSet);
+    virtual void cdsMainBeforePost(db::DataSet& dataSet);
+    virtual void cdsMainBeforeScroll(db::DataSet& dataSet);
+    virtual void cdsMainAfterScroll(db::DataSet& dataSet);
+    virtual void cdsMainNewRecord(db::DataSet& dataSet);
 
 protected:
     void beforeDestruction() override;
@@ -111,10 +111,11 @@ private:
     int systemQuantityDigits(std::string_view fieldName);
     int digitClassOfField(std::string_view fieldName) const;
     int currencyDigitsOfField(std::string_view fieldName);
-    Field* findModuleField(std::string_view componentName) const;
-    ClientDataSet* findDataSet(std::string_view name) const;
+    db::Field* findModuleField(std::string_view componentName) const;
+    db::ClientDataSet* findDataSet(std::string_view name) const;
     std::string limitCondition(std::string_view prefix, const std::string& keyList) const;
-    bool readLimitAnswer(DataSet& dataSet, const Variant& answer, const std::string& keyList, std::string& refusedKeys);
+    bool readLimitAnswer(db::DataSet& dataSet, const Variant& answer, const std::string& keyList,
+                         std::string& refusedKeys);
 
     std::vector<std::pair<int, DigitClass>> digitClasses_;  // in the order registered
     std::string systemQuantityDigitsText_;

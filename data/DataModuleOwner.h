@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-namespace corvane {
+namespace corvane::db {
 class DataSet;
 class Field;
-}  // namespace corvane
+}  // namespace corvane::db
 
 namespace corvane::data {
 
@@ -33,11 +33,11 @@ public:
     virtual int editMode() const { return emBrowse; }
     // False (after the window's own message) when a required field of the
     // record is empty.
-    virtual bool CheckRequiredFields(DataSet& /*dataSet*/) { return true; }
+    virtual bool CheckRequiredFields(db::DataSet& /*dataSet*/) { return true; }
     // The current record moved: the window re-applies what the user may do with it.
-    virtual void UpdateRecordRights(DataSet& /*dataSet*/) {}
+    virtual void UpdateRecordRights(db::DataSet& /*dataSet*/) {}
     // Puts the focus on the control that edits the field, when there is one.
-    virtual void focusFieldControl(Field& /*field*/) {}
+    virtual void focusFieldControl(db::Field& /*field*/) {}
 
     // A plain message box of the window (buttons: ui::MsgDlgBtn bits); the
     // button pressed, 0 when the window shows none.

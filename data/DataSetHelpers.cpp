@@ -9,6 +9,22 @@
 
 namespace corvane::data {
 
+using db::ClientDataSet;
+using db::DataSet;
+using db::DataSetState;
+using db::DataSource;
+using db::Field;
+using db::FieldKind;
+
+using component::MethodRef;
+
+using controls::ScopedNamedEvents;
+
+using config::GetToken;
+using config::TokenCount;
+using config::TrimStr;
+using config::WriteAlertLog;
+
 namespace {
 
 constexpr const char* kRequestLogSource = "knlBase-103";

@@ -7,6 +7,13 @@
 
 namespace corvane::data {
 
+using config::GetToken;
+using config::IntToZeroStr;
+using config::IsValidDateStr;
+using config::SecondsToTimeStr;
+using config::TokenCount;
+using config::TrimStr;
+
 namespace {
 
 constexpr int kEraOffset = 1911;

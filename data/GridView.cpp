@@ -12,6 +12,21 @@
 
 namespace corvane::data {
 
+using db::compareGbkIgnoreCase;
+using db::DataSet;
+using db::Field;
+
+using config::GetToken;
+using config::IniFile;
+using config::parseIntegerText;
+using config::TrimStr;
+using config::TTessaroIniC;
+
+using os::fileExists;
+using os::forceDirectories;
+using os::readWholeFile;
+using os::writeWholeFile;
+
 namespace {
 
 std::string withBackslash(std::string folder) {

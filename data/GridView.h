@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-namespace corvane {
+namespace corvane::db {
 class DataSet;
-}
+}  // namespace corvane::db
 
 namespace corvane::data {
 
@@ -27,13 +27,13 @@ bool isPlainFileName(std::string_view name);
 
 // The section of a data set: its component name, or name_index for the
 // body data sets of a multi-body window.
-std::string gridViewSection(const DataSet& dataSet, int index);
+std::string gridViewSection(const db::DataSet& dataSet, int index);
 
 // fileName is the view's name without ".ugs" (the form's program id and
 // "C"). False when the ids are refused or the file cannot be written.
-bool SaveGridView(std::string_view userId, std::string_view fileName, DataSet& dataSet, int index);
+bool SaveGridView(std::string_view userId, std::string_view fileName, db::DataSet& dataSet, int index);
 // False when there is no file to read or the ids are refused; malformed
 // entries are skipped.
-bool LoadGridView(std::string_view userId, std::string_view fileName, DataSet& dataSet, int index);
+bool LoadGridView(std::string_view userId, std::string_view fileName, db::DataSet& dataSet, int index);
 
 }  // namespace corvane::data

@@ -9,6 +9,15 @@
 
 namespace corvane::data {
 
+using db::DataSet;
+using db::Field;
+
+using config::GetToken;
+using config::IntToZeroStr;
+using config::QuotedStr;
+using config::TokenCount;
+using config::TrimStr;
+
 namespace {
 
 std::string invariantNumber(double value) {

@@ -10,17 +10,17 @@
 #include <string>
 #include <string_view>
 
-namespace corvane {
+namespace corvane::db {
 class DataSet;
 class Field;
-}  // namespace corvane
+}  // namespace corvane::db
 
 namespace corvane::data {
 
 // The field's current value as an SQL literal ("NULL" for a null value).
-std::string sqlLiteralOf(const Field& field);
+std::string sqlLiteralOf(const db::Field& field);
 // "column=literal", or "column IS NULL".
-std::string sqlTermOf(std::string_view column, const Field& field);
+std::string sqlTermOf(std::string_view column, const db::Field& field);
 
 // The terms for the fields named in fields (comma-separated; a "table."
 // prefix is dropped) that the data set has, in order. Each takes the next
@@ -28,7 +28,7 @@ std::string sqlTermOf(std::string_view column, const Field& field);
 // is exhausted): the part before "." is its table (else defaultTable),
 // the rest its column. A name the data set lacks is skipped without
 // taking an SQL name.
-std::string BuildKeyCondition(const DataSet& dataSet, std::string_view fields, std::string_view defaultTable,
+std::string BuildKeyCondition(const db::DataSet& dataSet, std::string_view fields, std::string_view defaultTable,
                               std::string_view sqlNames = {});
 
 }  // namespace corvane::data

@@ -21,6 +21,40 @@
 
 namespace corvane::data {
 
+using db::Bookmark;
+using db::ClientDataSet;
+using db::DataModule;
+using db::DataSet;
+using db::DataSetState;
+using db::Field;
+using db::FieldKind;
+using db::SocketConnection;
+using db::UpdateStatus;
+
+using component::Component;
+using component::MethodRef;
+
+using controls::ForceFieldText;
+using controls::ScopedNamedEvents;
+
+using config::DateTimeToFmtStr;
+using config::DateToFmtStr;
+using config::firstServerOf;
+using config::FmtStrToDate;
+using config::FmtStrToStr8;
+using config::GetToken;
+using config::IntToZeroStr;
+using config::IsLocalHost;
+using config::IsValidDateStr;
+using config::parseIntegerText;
+using config::Str17ToDateTime;
+using config::Str8ToDate;
+using config::TokenCount;
+using config::TrimStr;
+using config::TTessaroIniC;
+using config::WriteAlertLog;
+using config::WriteAlertLogAndRaise;
+
 namespace {
 
 constexpr const char* kSaveLogSource = "Class knlRadical-311";
@@ -302,7 +336,7 @@ void TdmRadical::resolveChangeCounters(DataSet& dataSet) {
     Bookmark here = dataSet.bookmark();
     auto* cds = dynamic_cast<ClientDataSet*>(&dataSet);
     for (int position = dataSet.recordCount() - 1; position >= 0; --position) {
-        const Record& record = dataSet.recordAt(position);
+        const db::Record& record = dataSet.recordAt(position);
         bool nestedChanges = false;
         for (const auto& details : record.details) nestedChanges = nestedChanges || details->changeCount() > 0;
         const bool changed = record.status != UpdateStatus::Unmodified;

@@ -36,7 +36,7 @@ inline constexpr const char* kAuditFields[] = {"COMPANY",  "CREATOR",   "USR_GRO
                                                "MODIFIER", "MODI_DATE", "FLAG"};
 bool isAuditField(std::string_view fieldName);
 
-class TdmRadical : public DataModule {
+class TdmRadical : public db::DataModule {
     CORVANE_COMPONENT()
 public:
     TdmRadical();
@@ -52,14 +52,14 @@ public:
     // The server's answer to the last login (0 accepted), -1 before any.
     std::int64_t LoginStatus = -1;
 
-    SocketConnection& MIDAS;
-    ClientDataSet& cdsSaveCondition;
-    SocketConnection& scLookUpData;
+    db::SocketConnection& MIDAS;
+    db::ClientDataSet& cdsSaveCondition;
+    db::SocketConnection& scLookUpData;
 
     // ---- virtual slots
     // Programs fill the defaults of a new record of the main data set here.
     virtual void SetNewRecordDefaults() {}
-    virtual void StampAuditFields(DataSet& dataSet);
+    virtual void StampAuditFields(db::DataSet& dataSet);
     virtual bool IsLocalServer() const = 0;
 
     // ---- dynamic operations
@@ -73,16 +73,16 @@ public:
     virtual bool ConnectLookupServer();
     // Resolves the change counters, posts and applies the changes allowing
     // no error: true when the server stored every change.
-    virtual bool SaveDataSet(DataSet& dataSet);
+    virtual bool SaveDataSet(db::DataSet& dataSet);
     virtual void OpenDataSets();
 
     // ---- other operations
     void FetchServerDate();
-    void InitNewRecordFields(DataSet& dataSet);
-    void ShowAuditFields(DataSet& dataSet, bool show);
-    void SetAuditFieldLabels(DataSet& dataSet);
+    void InitNewRecordFields(db::DataSet& dataSet);
+    void ShowAuditFields(db::DataSet& dataSet, bool show);
+    void SetAuditFieldLabels(db::DataSet& dataSet);
     void TranslateFieldLabels();
-    std::string BuildKeyCondition(const DataSet& dataSet, std::string_view fields, std::string_view defaultTable,
+    std::string BuildKeyCondition(const db::DataSet& dataSet, std::string_view fields, std::string_view defaultTable,
                                   std::string_view sqlNames = {}) const;
     // "#,##0.#######" for 0 decimals, "#,##0." and the decimals as zeros
     // (at most 11) for more; a negative count keeps the current format.
@@ -92,18 +92,18 @@ public:
     // ---- lookup validation. Kind "E" shows the error and aborts silently,
     // "W" warns and aborts unless the user answers OK, any other only
     // returns false.
-    bool CheckNotExists(Field& field, std::string_view table, std::string_view kind, std::string_view fields,
+    bool CheckNotExists(db::Field& field, std::string_view table, std::string_view kind, std::string_view fields,
                         std::string_view checkCode);
-    bool CheckExists(Field& field, std::string_view table, std::string_view kind, Variant& result,
+    bool CheckExists(db::Field& field, std::string_view table, std::string_view kind, Variant& result,
                      const Variant& params, std::string_view checkCode);
-    bool CheckExistsFill(Field& field, std::string_view table, std::string_view kind, const Variant& params,
+    bool CheckExistsFill(db::Field& field, std::string_view table, std::string_view kind, const Variant& params,
                          std::string_view fillFields, std::string_view checkCode);
-    bool CheckExistsDefault(Field& field, std::string_view table, std::string_view kind, std::string_view fillFields,
-                            std::string_view checkCode);
-    bool LookupValue(Field& field, std::string_view table, Variant& result, const Variant& params,
+    bool CheckExistsDefault(db::Field& field, std::string_view table, std::string_view kind,
+                            std::string_view fillFields, std::string_view checkCode);
+    bool LookupValue(db::Field& field, std::string_view table, Variant& result, const Variant& params,
                      std::string_view checkCode);
     // Result: [number of values the server answered, the values...].
-    bool LookupValueCounted(Field& field, std::string_view table, Variant& result, const Variant& params,
+    bool LookupValueCounted(db::Field& field, std::string_view table, Variant& result, const Variant& params,
                             std::string_view checkCode);
 
     // ---- field kinds: edit masks and handlers
@@ -118,47 +118,47 @@ public:
     std::string PercentFieldEditMask() const { return percentEditMask(); }
     std::string SecondFieldEditMask() const { return secondEditMask(); }
 
-    void TimeFieldSetText(Field& sender, const std::string& text);
-    void TimeFieldGetText(Field& sender, std::string& text, bool displayText);
-    void TimeFieldValidate(Field& sender);
-    void DayFieldSetText(Field& sender, const std::string& text);
-    void DayFieldValidate(Field& sender);
-    void MonthFieldSetText(Field& sender, const std::string& text);
-    void MonthFieldValidate(Field& sender);
-    void DateFieldSetText(Field& sender, const std::string& text);
-    void DateFieldGetText(Field& sender, std::string& text, bool displayText);
-    void DateFieldValidate(Field& sender);
-    void MDFieldSetText(Field& sender, const std::string& text);
-    void MDFieldGetText(Field& sender, std::string& text, bool displayText);
-    void MDFieldValidate(Field& sender);
-    void YMFieldSetText(Field& sender, const std::string& text);
-    void YMFieldGetText(Field& sender, std::string& text, bool displayText);
-    void YMFieldValidate(Field& sender);
-    void YearFieldSetText(Field& sender, const std::string& text);
-    void YearFieldGetText(Field& sender, std::string& text, bool displayText);
-    void PercentFieldSetText(Field& sender, const std::string& text);
-    void PercentFieldGetText(Field& sender, std::string& text, bool displayText);
-    void SecondFldSetText(Field& sender, const std::string& text);
-    void SecondFldGetText(Field& sender, std::string& text, bool displayText);
-    void DateTimeFieldGetText(Field& sender, std::string& text, bool displayText);
-    void DOGetText(Field& sender, std::string& text, bool displayText);
-    void DOSetText(Field& sender, const std::string& text);
+    void TimeFieldSetText(db::Field& sender, const std::string& text);
+    void TimeFieldGetText(db::Field& sender, std::string& text, bool displayText);
+    void TimeFieldValidate(db::Field& sender);
+    void DayFieldSetText(db::Field& sender, const std::string& text);
+    void DayFieldValidate(db::Field& sender);
+    void MonthFieldSetText(db::Field& sender, const std::string& text);
+    void MonthFieldValidate(db::Field& sender);
+    void DateFieldSetText(db::Field& sender, const std::string& text);
+    void DateFieldGetText(db::Field& sender, std::string& text, bool displayText);
+    void DateFieldValidate(db::Field& sender);
+    void MDFieldSetText(db::Field& sender, const std::string& text);
+    void MDFieldGetText(db::Field& sender, std::string& text, bool displayText);
+    void MDFieldValidate(db::Field& sender);
+    void YMFieldSetText(db::Field& sender, const std::string& text);
+    void YMFieldGetText(db::Field& sender, std::string& text, bool displayText);
+    void YMFieldValidate(db::Field& sender);
+    void YearFieldSetText(db::Field& sender, const std::string& text);
+    void YearFieldGetText(db::Field& sender, std::string& text, bool displayText);
+    void PercentFieldSetText(db::Field& sender, const std::string& text);
+    void PercentFieldGetText(db::Field& sender, std::string& text, bool displayText);
+    void SecondFldSetText(db::Field& sender, const std::string& text);
+    void SecondFldGetText(db::Field& sender, std::string& text, bool displayText);
+    void DateTimeFieldGetText(db::Field& sender, std::string& text, bool displayText);
+    void DOGetText(db::Field& sender, std::string& text, bool displayText);
+    void DOSetText(db::Field& sender, const std::string& text);
 
     // Typed codes: stored as typed, or looked up in the master table,
     // as the company's setting says.
-    void BarCodeFieldSetText(Field& field, const std::string& text, const Variant& params = {},
+    void BarCodeFieldSetText(db::Field& field, const std::string& text, const Variant& params = {},
                              std::string_view kind = "63", std::string_view table = "INVMB");
-    void CostFieldSetText(Field& field, const std::string& text, const Variant& params = {},
+    void CostFieldSetText(db::Field& field, const std::string& text, const Variant& params = {},
                           std::string_view kind = "66", std::string_view table = "ACTMA");
-    void CustomerFieldSetText(Field& field, const std::string& text);
-    void ProviderFieldSetText(Field& field, const std::string& text, std::string_view kind);
+    void CustomerFieldSetText(db::Field& field, const std::string& text);
+    void ProviderFieldSetText(db::Field& field, const std::string& text, std::string_view kind);
 
     // The published handler of that name (OnSetText, OnGetText or
     // OnValidate signature); empty when there is none.
-    virtual MethodRef FieldHandler(std::string_view handlerName);
+    virtual component::MethodRef FieldHandler(std::string_view handlerName);
     // Attaches the named handler to the field's matching event; false when
     // there is no handler of that name.
-    bool BindFieldHandler(Field& field, std::string_view handlerName);
+    bool BindFieldHandler(db::Field& field, std::string_view handlerName);
 
     // The window that owns the data module; null when it has none.
     DataModuleOwner* ownerForm() const;
@@ -176,10 +176,10 @@ protected:
 
 private:
     void connectMidas(const std::string& address, int port);
-    bool validating(const Field& field) const;
-    void resolveChangeCounters(DataSet& dataSet);
-    void resolveCurrentCounter(DataSet& dataSet);
-    void typedCodeSetText(Field& field, const std::string& text, std::string_view setting, std::string_view table,
+    bool validating(const db::Field& field) const;
+    void resolveChangeCounters(db::DataSet& dataSet);
+    void resolveCurrentCounter(db::DataSet& dataSet);
+    void typedCodeSetText(db::Field& field, const std::string& text, std::string_view setting, std::string_view table,
                           std::string_view kind, const Variant& params, bool otherLooksUp);
     std::string sysValue(std::string_view name) const;
 

@@ -5,6 +5,11 @@
 
 namespace corvane::data {
 
+using db::upperGbk;
+
+using config::ReplaceStr;
+using config::TrimStr;
+
 namespace {
 
 std::string withoutAs(std::string_view text) { return TrimStr(ReplaceStr(TrimStr(text), " AS ", " ", false)); }

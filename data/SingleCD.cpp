@@ -17,6 +17,38 @@
 
 namespace corvane::data {
 
+using report::EXlsCreateError;
+using report::XlsCellType;
+using report::XlsFilter;
+
+using db::Bookmark;
+using db::ClientDataSet;
+using db::DataSet;
+using db::DataSource;
+using db::EReconcileError;
+using db::Field;
+using db::FieldKind;
+using db::IndexDef;
+using db::ixDescending;
+using db::ReconcileAction;
+
+using component::Component;
+
+using controls::ForceFieldText;
+using controls::ScopedNamedEvents;
+
+using config::GetToken;
+using config::ReplaceStr;
+using config::RoundFloat;
+using config::TokenCount;
+using config::TrimStr;
+using config::TTessaroIniC;
+using config::WriteAlertLog;
+
+using os::fileExists;
+using os::forceDirectories;
+using os::ShellOpen;
+
 namespace {
 
 constexpr const char* kMultiSelected = "MultiSelected";

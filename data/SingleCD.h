@@ -36,9 +36,9 @@ public:
     int KeyFieldCount = 0;
     // Row 0 field names, row 1 values (run modes 7 and 8).
     Variant PresetValues;
-    Field* SortField = nullptr;
+    db::Field* SortField = nullptr;
     std::string DefaultIndexFieldNames;
-    Field* MultiSelectField = nullptr;
+    db::Field* MultiSelectField = nullptr;
     bool ShowMultiSelect = false;
     // The folder exports go to; empty: the user's folder under the profile's "c_data\".
     std::string ExportFolder;
@@ -47,13 +47,13 @@ public:
     virtual void SetAutoSerialKey(bool on);
     virtual void ApplyPresetValues();
     virtual void GetAutoKeyField(std::string& name) const { name = AutoKeyField; }
-    virtual bool ExportToXlsFile(ClientDataSet& dataSet, Component* owner, bool flag);
+    virtual bool ExportToXlsFile(db::ClientDataSet& dataSet, component::Component* owner, bool flag);
     virtual void BeforeInsertSave() {}
-    virtual bool ExportToExcelFormatted(ClientDataSet& dataSet, Component* owner, bool withDigits);
-    virtual bool ExportToExcelText(ClientDataSet& dataSet, Component* owner, bool flag);
-    virtual void FetchAll(ClientDataSet& dataSet);
+    virtual bool ExportToExcelFormatted(db::ClientDataSet& dataSet, component::Component* owner, bool withDigits);
+    virtual bool ExportToExcelText(db::ClientDataSet& dataSet, component::Component* owner, bool flag);
+    virtual void FetchAll(db::ClientDataSet& dataSet);
     virtual int DigitsOfField(std::string_view fieldName, int defaultDigits) const;
-    virtual void ExportDisplayText(DataSet& dataSet, Component* owner, std::string& text,
+    virtual void ExportDisplayText(db::DataSet& dataSet, component::Component* owner, std::string& text,
                                    const std::string& displayText, const std::string& fieldName);
     virtual void ApplyLocalCurrencyDigits();
 
@@ -61,9 +61,9 @@ public:
     void SetKeyFields(std::string_view keys) override;
     void SetNewRecordDefaults() override;
     bool CanModifyRecord() override;
-    bool SaveDataSet(DataSet& dataSet) override;
-    void cdsMainBeforeOpen(DataSet& dataSet) override;
-    void cdsMainAfterScroll(DataSet& dataSet) override;
+    bool SaveDataSet(db::DataSet& dataSet) override;
+    void cdsMainBeforeOpen(db::DataSet& dataSet) override;
+    void cdsMainAfterScroll(db::DataSet& dataSet) override;
 
     // ---- for the form and descendants
     void SetKeepFields(std::string_view names);
@@ -71,20 +71,21 @@ public:
     void CaptureKeptValues();
     void RestoreKeptValues();
     void SortByField(std::string_view fieldName);
-    bool IsAscending(const ClientDataSet& dataSet) const;
+    bool IsAscending(const db::ClientDataSet& dataSet) const;
     void SetShowMultiSelect(bool show);
     void RefreshColorForCurrent() {}
-    void cdsMainReconcileError(ClientDataSet& dataSet, const EReconcileError& error, UpdateKind kind,
-                               ReconcileAction& action);
+    void cdsMainReconcileError(db::ClientDataSet& dataSet, const db::EReconcileError& error, UpdateKind kind,
+                               db::ReconcileAction& action);
 
     // The file the last export wrote ("" when it wrote none).
     const std::string& lastExportFile() const { return lastExportFile_; }
 
 private:
-    bool exportTo(ClientDataSet& dataSet, Component* owner, ExportStyle style, bool withDigits);
+    bool exportTo(db::ClientDataSet& dataSet, component::Component* owner, ExportStyle style, bool withDigits);
     std::string exportFolder() const;
     std::string exportFileName(const std::string& folder) const;
-    Variant cellValue(DataSet& dataSet, Component* owner, Field& field, ExportStyle style, bool withDigits);
+    Variant cellValue(db::DataSet& dataSet, component::Component* owner, db::Field& field, ExportStyle style,
+                      bool withDigits);
     void clearSort();
     std::string lang(std::string_view key, std::string_view defaultText) const;
 

@@ -21,6 +21,28 @@
 
 namespace corvane::forms {
 
+using db::ClientDataSet;
+using db::DataSet;
+using db::DataSetState;
+using db::DataSource;
+using db::Field;
+using db::FieldDataLink;
+
+using controls::ForceFieldText;
+using controls::GetOrdPropByName;
+using controls::GetStrPropByName;
+using controls::glyphAdd;
+using controls::glyphColorFilter;
+using controls::HasPropByName;
+using controls::SetOrdPropByName;
+using controls::SetStrPropByName;
+
+using config::GetToken;
+using config::TrimStr;
+using config::WriteAlertLog;
+
+using os::ShellOpen;
+
 namespace {
 
 constexpr const char* kDeleteLogSource = "BaseCF-484";

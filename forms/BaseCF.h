@@ -78,10 +78,10 @@ public:
     virtual void DecodeRights();
     virtual void Requery() {}
     virtual bool KeepEditOnCancelRefused() { return false; }
-    bool CheckRequiredFields(DataSet& dataSet) override;
+    bool CheckRequiredFields(db::DataSet& dataSet) override;
     // 1 Browse, 2 Edit, 3 Insert.
     virtual void ShowStateCaption(int code);
-    void UpdateRecordRights(DataSet& dataSet) override;
+    void UpdateRecordRights(db::DataSet& dataSet) override;
     virtual void SaveGridViews();
     virtual void LoadGridViews();
     virtual void AfterLoadGridViews() {}
@@ -89,7 +89,7 @@ public:
     virtual bool OpenColorData(const std::string& where, const std::string& orderBy);
     virtual bool OpenColorDataForRecord();
     virtual void AfterColorDataOpened() {}
-    virtual bool OpenDataSet(ClientDataSet& dataSet, const std::string& where, const std::string& orderBy);
+    virtual bool OpenDataSet(db::ClientDataSet& dataSet, const std::string& where, const std::string& orderBy);
 
     // ---- overrides of the kernel
     void HandleF2Key(int& key, ui::Control* control) override;
@@ -142,7 +142,7 @@ protected:
     // Applies the login's extra control rights (EX_POWER): they only disable.
     void applyExtraControlRights();
     // Shows the page of the field's control and focuses it.
-    void focusRequiredField(DataSet& dataSet, Field& field);
+    void focusRequiredField(db::DataSet& dataSet, db::Field& field);
     // Closes the window, unless it is deciding about closing already (a
     // save or cancel the close query runs closes with it).
     void closeUnlessClosing();
@@ -156,7 +156,7 @@ private:
     void setStatusPosition();
     void activatePagesUpTo(ui::Control& control);
     // Every data set of the data module, with the name of its grid view file.
-    void forEachModuleDataSet(const std::function<void(DataSet&, const std::string& viewName)>& fn);
+    void forEachModuleDataSet(const std::function<void(db::DataSet&, const std::string& viewName)>& fn);
 };
 
 }  // namespace corvane::forms

@@ -5,6 +5,10 @@
 
 namespace corvane::forms {
 
+using config::GetToken;
+using config::TokenCount;
+using config::TrimStr;
+
 namespace {
 
 struct SpecEntry {

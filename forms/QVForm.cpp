@@ -6,6 +6,13 @@
 
 namespace corvane::forms {
 
+using component::ClassInfo;
+
+using controls::GetObjectPropByName;
+using controls::HasPropByName;
+using controls::SetOrdPropByName;
+using controls::SetStrPropByName;
+
 namespace {
 
 void addDisabledGlyph(ui::Component& component) {

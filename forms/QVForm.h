@@ -26,8 +26,8 @@ namespace corvane::forms {
 template <class Base>
 class TQVFormT : public Base {
 public:
-    static const ClassInfo& staticClassInfo();
-    const ClassInfo& classInfo() const override { return staticClassInfo(); }
+    static const component::ClassInfo& staticClassInfo();
+    const component::ClassInfo& classInfo() const override { return staticClassInfo(); }
 
     TQVFormT();
     ~TQVFormT() override;

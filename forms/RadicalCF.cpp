@@ -18,6 +18,24 @@
 
 namespace corvane::forms {
 
+using db::DataSet;
+using db::DataSource;
+using db::Field;
+
+using component::Component;
+
+using controls::ForceFieldText;
+using controls::GetObjectPropByName;
+using controls::GetOrdPropByName;
+using controls::SetObjectPropByName;
+
+using config::parseIntegerText;
+using config::ReplaceStr;
+using config::TrimStr;
+using config::TTessaroIniC;
+using config::WriteAlertLog;
+using config::WriteAlertLogAndRaise;
+
 namespace {
 
 constexpr const char* kLookupLogSource = "Class RadicalCF-461";

@@ -132,9 +132,9 @@ public:
     // ---- for descendants
     bool IsHosted();
     void ShowHelp();
-    void LookupField(Field& field, std::string_view table, const Variant& params, std::string_view kind);
-    void LookupPhrase(Field& field);
-    void RebindDataSources(DataSource& source);
+    void LookupField(db::Field& field, std::string_view table, const Variant& params, std::string_view kind);
+    void LookupPhrase(db::Field& field);
+    void RebindDataSources(db::DataSource& source);
     void ArrangeToolButtons(ui::ToolBar& toolBar);
     Variant ToUI(const Variant& value) const { return QvConverter.ToUI(value); }
     Variant FromUI(const Variant& value) const { return QvConverter.FromUI(value); }
@@ -166,7 +166,7 @@ public:
     std::string toUI(std::string_view text) const override { return QvConverter.textToUI(text); }
     std::string fromUI(std::string_view text) const override { return QvConverter.textFromUI(text); }
     std::string dbToUI(std::string_view text) const override;
-    void focusFieldControl(Field& field) override;
+    void focusFieldControl(db::Field& field) override;
     int messageBox(const std::string& text, unsigned buttons) override;
 
 protected:
@@ -186,7 +186,7 @@ private:
     void setTitle();
     void showErrorBox(const std::string& text);
 
-    ComponentRef<data::TdmRadical> dataModule_;
+    component::ComponentRef<data::TdmRadical> dataModule_;
     ui::DialogService* dialogs_ = nullptr;
     std::deque<std::function<void()>> posted_;
     std::int64_t handle_ = 0;

@@ -17,6 +17,32 @@
 
 namespace corvane::forms {
 
+using db::ClientDataSet;
+using db::DataSet;
+using db::DataSetState;
+using db::DataSource;
+using db::Field;
+using db::FieldDataLink;
+using db::FormatFloat;
+
+using controls::ColorFieldControls;
+using controls::EnableFieldControls;
+using controls::ExtPageControl;
+using controls::FirstControlsOfPages;
+using controls::FitGridColumns;
+using controls::ForceFieldText;
+using controls::glyphAdd;
+using controls::glyphCalculator;
+using controls::glyphColorFilter;
+
+using config::DateToFmtStr;
+using config::GetToken;
+using config::QuotedStr;
+using config::Str8ToDate;
+using config::TokenCount;
+using config::TrimStr;
+using config::WriteAlertLog;
+
 namespace {
 
 constexpr const char* kStartLogSource = "Class BaseCF-476";

@@ -35,7 +35,7 @@ public:
     // ---- components
     ui::ToolButton &btnOK, &btnCancel, &btnColorFilter, &btnCalculator;
     ui::Panel& pnlHead;
-    ExtPageControl& pgHead;
+    controls::ExtPageControl& pgHead;
     ui::TabSheet &tbsHead1, &tbsUDF, &tbsBrowse;
     ui::DBGrid& gdHead;
     ui::MenuItem &miPreview, &miPrint, &miVoucherFormats;
@@ -68,7 +68,7 @@ public:
 
     // ---- virtual slots
     virtual void pgHeadChange(ui::Component* sender);
-    virtual Field* FindMainTableField(std::string_view table, std::string_view field);
+    virtual db::Field* FindMainTableField(std::string_view table, std::string_view field);
     virtual void AddComboRequiredFields();
     virtual void UpdateBatchMenu();
     virtual void AfterStartData() {}
@@ -93,7 +93,7 @@ public:
     bool SaveRecord() override;
     bool CancelRecord(bool confirm) override;
     bool KeepEditOnCancelRefused() override { return false; }
-    bool CheckRequiredFields(DataSet& dataSet) override;
+    bool CheckRequiredFields(db::DataSet& dataSet) override;
     void ShowStateCaption(int code) override;
     void AfterLoadGridViews() override;
     bool sortingEnabled() const override { return SortingEnabled; }

@@ -15,6 +15,12 @@
 
 namespace corvane::host {
 
+using config::ButtonCaption;
+using config::CutToken;
+using config::QuotedStr;
+using config::TrimStr;
+using config::WriteAlertLog;
+
 namespace {
 
 constexpr const char* kLogSource = "Brokers";

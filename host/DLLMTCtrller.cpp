@@ -14,6 +14,8 @@
 
 namespace corvane::host {
 
+using config::WriteAlertLog;
+
 namespace {
 
 std::unique_ptr<TDLLBaseController> newMTCtrller() { return std::make_unique<TDLLMTCtrller>(); }

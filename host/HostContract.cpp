@@ -12,6 +12,12 @@
 
 namespace corvane::host {
 
+using com::createRemoteObject;
+
+using config::firstServerOf;
+using config::IsLocalHost;
+using config::TTessaroIniC;
+
 // ----------------------------------------------------------- server location
 
 bool AppServerLocation::isLocal() const { return IsLocalHost(address); }

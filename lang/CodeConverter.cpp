@@ -14,6 +14,16 @@
 
 namespace corvane::lang {
 
+using controls::GetObjectPropByName;
+using controls::GetOrdPropByName;
+using controls::GetStrPropByName;
+using controls::HasPropByName;
+using controls::SetOrdPropByName;
+using controls::SetStrPropByName;
+
+using config::TTessaroIniC;
+using config::WriteAlertLog;
+
 CORVANE_DEFINE_CLASS(TCodeConverter, "TCodeConverter", ui::Component,
                      p.enumeration("DesignType", {"dtClient", "dtServer"}, &TCodeConverter::designType,
                                    &TCodeConverter::setDesignType))

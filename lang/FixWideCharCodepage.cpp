@@ -7,6 +7,12 @@
 
 namespace corvane::lang {
 
+using config::kTessaroRegistryKey;
+
+using os::kLocalMachine;
+using os::RegistryKey;
+using os::systemCodePage;
+
 bool codePage950ExtensionWanted() {
     if (systemCodePage() != CP_BIG5) return false;
     auto key = RegistryKey::openReadOnly(kLocalMachine, kTessaroRegistryKey);

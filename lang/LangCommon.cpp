@@ -16,6 +16,13 @@
 
 namespace corvane::lang {
 
+using config::parseIntegerText;
+using config::TTessaroIniC;
+using config::TTessaroIniS;
+
+using os::directoryExists;
+using os::readWholeFile;
+
 namespace {
 
 struct ProfileLanguage {

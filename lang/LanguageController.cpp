@@ -12,6 +12,10 @@
 
 namespace corvane::lang {
 
+using config::WriteAlertLog;
+
+using os::fileExists;
+
 CORVANE_DEFINE_CLASS(TLanguageController, "TLanguageController", ui::Component,
                      p.boolean("Active", &TLanguageController::active, &TLanguageController::setActive)
                          .event("BeforeOpen", &TLanguageController::BeforeOpen)

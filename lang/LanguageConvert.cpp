@@ -11,6 +11,14 @@
 
 namespace corvane::lang {
 
+using config::TrimStr;
+using config::TTessaroIniC;
+using config::WriteAlertLog;
+
+using os::executableFolder;
+using os::fileExists;
+using os::readWholeFile;
+
 namespace {
 
 constexpr std::size_t kPairCount = 0x10000;

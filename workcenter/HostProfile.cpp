@@ -4,6 +4,9 @@
 
 namespace corvane::workcenter {
 
+using config::firstServerOf;
+using config::TTessaroIniC;
+
 void HostProfile::load() {
     TTessaroIniC profile;
     textCodePage = profile.UICodePage == "950" ? 950 : 936;

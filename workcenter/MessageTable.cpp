@@ -8,6 +8,8 @@
 
 namespace corvane::workcenter {
 
+using config::TrimStr;
+
 namespace {
 std::string keyOf(std::string_view type, std::string_view code) {
     std::string t(type);

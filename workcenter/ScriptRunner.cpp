@@ -9,6 +9,8 @@
 
 namespace corvane::workcenter {
 
+using config::TrimStr;
+
 namespace {
 
 // Splits off the first word of text.

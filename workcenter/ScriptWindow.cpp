@@ -16,6 +16,9 @@
 
 namespace corvane::workcenter {
 
+using db::DataSet;
+using db::Field;
+
 namespace {
 
 constexpr std::string_view kWindowCommands[] = {"key", "focus", "type", "click", "dump"};

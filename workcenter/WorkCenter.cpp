@@ -12,6 +12,10 @@
 
 namespace corvane::workcenter {
 
+using com::RemoteConnection;
+
+using config::WriteAlertLog;
+
 using com::arg;
 using com::Args;
 
@@ -19,7 +23,7 @@ WorkCenter::WorkCenter(Settings settings, ui::DialogService& dialogs, Sink sink)
     : settings_(std::move(settings)),
       dialogs_(dialogs),
       sink_(std::move(sink)),
-      chooser_(std::make_shared<host::ScriptedChooser>(picks_)) {
+      chooser_(std::make_shared<ScriptedChooser>(picks_)) {
     endpoint_.address = settings_.serverAddress;
     endpoint_.port = static_cast<std::uint16_t>(
         settings_.serverPort > 0 && settings_.serverPort <= 65535 ? settings_.serverPort : 0);
@@ -28,7 +32,7 @@ WorkCenter::WorkCenter(Settings settings, ui::DialogService& dialogs, Sink sink)
     hostObject_ = buildHostObject({});
 }
 
-void WorkCenter::setChooser(std::shared_ptr<host::Chooser> chooser) { chooser_ = std::move(chooser); }
+void WorkCenter::setChooser(std::shared_ptr<Chooser> chooser) { chooser_ = std::move(chooser); }
 
 bool WorkCenter::connectServer() {
     // One attempt: a program asking again later (Connect) is not told
@@ -56,7 +60,7 @@ bool WorkCenter::connectServer() {
             settings_.password.clear();
             loginConnection_ = std::move(connection);
         }
-        host::HostServiceObjects objects = host::connectHostServices(endpoint_, chooser_);
+        HostServiceObjects objects = connectHostServices(endpoint_, chooser_);
         setServices({Variant(objects.validator), Variant(objects.lookupWindow), Variant(objects.gateway)});
         return true;
     } catch (const std::exception& error) {
@@ -93,7 +97,7 @@ bool WorkCenter::loadMessages(std::string& error) {
 DispatchRef WorkCenter::hostObjectFor(const std::string& programId) {
     if (!loggedIn()) return hostObject_;
     try {
-        host::HostServiceObjects objects = host::connectHostServices(endpoint_, chooser_, programId);
+        HostServiceObjects objects = connectHostServices(endpoint_, chooser_, programId);
         return buildHostObject({Variant(objects.validator), Variant(objects.lookupWindow), Variant(objects.gateway)});
     } catch (const std::exception& error) {
         std::string text = "the services for " + programId + " cannot be connected (" + error.what() + ")";

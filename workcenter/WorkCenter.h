@@ -19,7 +19,7 @@
 #include "workcenter/MessageTable.h"
 #include "workcenter/ProgramModule.h"
 
-namespace corvane::host {
+namespace corvane::workcenter {
 class Chooser;
 }
 
@@ -58,7 +58,7 @@ public:
     void setApplication(ui::Application* application) { application_ = application; }
     ui::Application* application() const { return application_; }
     // The pick list the lookup window shows (default: the script's queue).
-    void setChooser(std::shared_ptr<host::Chooser> chooser);
+    void setChooser(std::shared_ptr<Chooser> chooser);
     // Logs in to the application server of the settings with their user,
     // company and password, and connects the host's service objects there,
     // once. When the server cannot be reached or refuses the login it says
@@ -114,12 +114,12 @@ private:
     MessageTable messages_;
     HostServices services_;
     DispatchRef hostObject_;
-    ServerEndpoint endpoint_;                            // with the login's ticket
-    std::shared_ptr<RemoteConnection> loginConnection_;  // logs out when the host ends
+    com::ServerEndpoint endpoint_;                            // with the login's ticket
+    std::shared_ptr<com::RemoteConnection> loginConnection_;  // logs out when the host ends
     bool loginRefused_ = false;
     std::vector<std::unique_ptr<ProgramModule>> programs_;
     std::deque<Variant> picks_;
-    std::shared_ptr<host::Chooser> chooser_;
+    std::shared_ptr<Chooser> chooser_;
     ui::Application* application_ = nullptr;
     bool serverTried_ = false;
 };

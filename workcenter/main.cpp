@@ -40,9 +40,9 @@ namespace {
 // interface language and the application server's address. A language
 // given on the command line is every program's interface language too.
 bool completeSettings(Settings& settings, std::string& error) {
-    if (settings.moduleFolder.empty()) settings.moduleFolder = corvane::gbkToUtf8(corvane::executableFolder());
+    if (settings.moduleFolder.empty()) settings.moduleFolder = corvane::gbkToUtf8(corvane::os::executableFolder());
     if (settings.dataFolder.empty()) settings.dataFolder = CORVANE_DATA_DIR;
-    if (!settings.language.empty()) corvane::setHostInterfaceCodePage(codePageOfLanguage(settings.language));
+    if (!settings.language.empty()) corvane::config::setHostInterfaceCodePage(codePageOfLanguage(settings.language));
     HostProfile profile;
     profile.load();
     settings.textCodePage = profile.textCodePage;
@@ -67,10 +67,10 @@ corvane::ui::PictureFolder glyphLibrary(const Settings& settings) {
 
 #ifdef CORVANE_WITH_QT
 // The lookup window's pick list for people: a real list in a dialog.
-class QtChooser : public corvane::host::Chooser {
+class QtChooser : public corvane::workcenter::Chooser {
 public:
     explicit QtChooser(corvane::qt::QtSession& session) : session_(session) {}
-    int choose(const corvane::host::ChoiceRequest& request) override {
+    int choose(const corvane::workcenter::ChoiceRequest& request) override {
         return session_.chooseRow(request.title, request.captions, request.rows);
     }
 

@@ -9,6 +9,9 @@
 
 namespace corvane::appserver {
 
+using config::DecodeSQLSa;
+using config::kPasswordErrorMarker;
+
 namespace {
 
 // A value in libpq's key=value form: quoted, with \ and ' escaped.

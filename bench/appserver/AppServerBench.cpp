@@ -26,6 +26,10 @@
 
 using namespace corvane;
 
+using corvane::com::createRemoteObject;
+using corvane::com::RemoteConnection;
+using corvane::com::ServerEndpoint;
+
 namespace {
 
 constexpr int kRows = 100000;

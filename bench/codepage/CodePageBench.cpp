@@ -18,6 +18,8 @@ namespace {
 
 using namespace corvane;
 
+using corvane::config::VarCodePageToWide;
+
 constexpr std::size_t kTextBytes = 50u << 20;
 
 using bench::hanziText;

@@ -17,6 +17,9 @@
 
 using namespace corvane;
 
+using corvane::db::ClientDataSet;
+using corvane::db::Field;
+
 namespace {
 
 constexpr int kRecords = 100000;

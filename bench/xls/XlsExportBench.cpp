@@ -34,6 +34,16 @@ namespace {
 
 using namespace corvane;
 
+using corvane::report::XlsFilter;
+
+using corvane::db::ClientDataSet;
+using corvane::db::Field;
+
+using corvane::component::ComponentPtr;
+using corvane::component::makeComponent;
+
+using corvane::os::nativePath;
+
 constexpr int kColumns = 39;
 constexpr int kDataRows = 65535;
 

@@ -8,28 +8,26 @@
 #include "platform/wire/Codec.h"
 #include "platform/wire/Frame.h"
 
-namespace corvane {
+namespace corvane::com {
 
 namespace {
-
-using com::Channel;
 
 // How long connecting (with the TLS handshake) may take.
 constexpr std::chrono::seconds kConnectTime{30};
 
 // One TLS context per set of trusted certificates, shared by connections.
-std::shared_ptr<com::TlsContext> clientTls(const std::string& caFile) {
+std::shared_ptr<TlsContext> clientTls(const std::string& caFile) {
     static std::mutex mutex;
-    static std::map<std::string, std::shared_ptr<com::TlsContext>> contexts;
+    static std::map<std::string, std::shared_ptr<TlsContext>> contexts;
     std::lock_guard lock(mutex);
     auto& context = contexts[caFile];
-    if (!context) context = com::TlsContext::forClient(caFile);
+    if (!context) context = TlsContext::forClient(caFile);
     return context;
 }
 
 }  // namespace
 
-bool ServerEndpoint::usesTls() const { return tls || !com::isLoopbackAddress(address); }
+bool ServerEndpoint::usesTls() const { return tls || !isLoopbackAddress(address); }
 
 RemoteConnection::RemoteConnection() = default;
 
@@ -42,7 +40,7 @@ std::shared_ptr<RemoteConnection> RemoteConnection::open(const ServerEndpoint& e
         c->channel_ =
             Channel::connect(endpoint.address, endpoint.port, endpoint.usesTls() ? clientTls(endpoint.caFile) : nullptr,
                              Channel::Clock::now() + kConnectTime);
-    } catch (const com::EChannelError& e) {
+    } catch (const EChannelError& e) {
         throw EOleError("the application server at " + c->peer_ + " cannot be reached: " + e.what());
     }
     if (!endpoint.ticket.empty()) {
@@ -110,7 +108,7 @@ wire::Reply RemoteConnection::roundTrip(const wire::Request& request) {
         return wire::decodeReply(payload);
     } catch (const wire::EWireDecodeError& e) {
         return fail(std::string("malformed reply: ") + e.what());
-    } catch (const com::EChannelError& e) {
+    } catch (const EChannelError& e) {
         return fail(e.what());
     }
 }
@@ -185,4 +183,4 @@ DispatchRef createRemoteObject(const ServerEndpoint& endpoint, const std::string
     return createRemoteObject(RemoteConnection::open(endpoint), progId);
 }
 
-}  // namespace corvane
+}  // namespace corvane::com

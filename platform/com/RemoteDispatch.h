@@ -19,11 +19,9 @@
 #include "platform/core/Dispatch.h"
 #include "platform/wire/Message.h"
 
-namespace corvane {
+namespace corvane::com {
 
-namespace com {
 class Channel;
-}
 
 // Where the application server is and how to sign in there.
 struct ServerEndpoint {
@@ -64,7 +62,7 @@ public:
 private:
     RemoteConnection();
     wire::Reply signInRequest(wire::Request request);
-    std::unique_ptr<com::Channel> channel_;
+    std::unique_ptr<Channel> channel_;
     bool broken_ = false;
     std::string peer_;
     mutable std::mutex mutex_;
@@ -96,4 +94,4 @@ DispatchRef createRemoteObject(const ServerEndpoint& endpoint, const std::string
 // ... or on an existing connection (sharing its session and login).
 DispatchRef createRemoteObject(const std::shared_ptr<RemoteConnection>& connection, const std::string& progId);
 
-}  // namespace corvane
+}  // namespace corvane::com

@@ -4,7 +4,7 @@
 
 #include "platform/core/AsciiText.h"
 
-namespace corvane {
+namespace corvane::component {
 
 const PropInfo* ClassInfo::find(std::string_view propName) const {
     if (propName.empty()) return nullptr;
@@ -32,4 +32,4 @@ bool ClassInfo::inheritsFrom(std::string_view className) const {
     return false;
 }
 
-}  // namespace corvane
+}  // namespace corvane::component

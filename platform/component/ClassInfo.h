@@ -14,7 +14,7 @@
 #include "platform/component/MethodRef.h"
 #include "platform/core/Variant.h"
 
-namespace corvane {
+namespace corvane::component {
 
 class Component;
 
@@ -184,22 +184,22 @@ private:
     ClassInfo& info_;
 };
 
-}  // namespace corvane
+}  // namespace corvane::component
 
 // Declares a component class's published class description.
-#define CORVANE_COMPONENT()                               \
-public:                                                   \
-    static const ::corvane::ClassInfo& staticClassInfo(); \
-    const ::corvane::ClassInfo& classInfo() const override { return staticClassInfo(); }
+#define CORVANE_COMPONENT()                                          \
+public:                                                              \
+    static const ::corvane::component::ClassInfo& staticClassInfo(); \
+    const ::corvane::component::ClassInfo& classInfo() const override { return staticClassInfo(); }
 
 // Defines it: CORVANE_DEFINE_CLASS(Panel, "TPanel", Control, p.str(...).integer(...))
-#define CORVANE_DEFINE_CLASS(Class, Name, Base, ...)                \
-    const ::corvane::ClassInfo& Class::staticClassInfo() {          \
-        static const ::corvane::ClassInfo info = [] {               \
-            ::corvane::ClassInfo c(Name, &Base::staticClassInfo()); \
-            [[maybe_unused]] ::corvane::Publisher<Class> p(c);      \
-            __VA_ARGS__;                                            \
-            return c;                                               \
-        }();                                                        \
-        return info;                                                \
+#define CORVANE_DEFINE_CLASS(Class, Name, Base, ...)                           \
+    const ::corvane::component::ClassInfo& Class::staticClassInfo() {          \
+        static const ::corvane::component::ClassInfo info = [] {               \
+            ::corvane::component::ClassInfo c(Name, &Base::staticClassInfo()); \
+            [[maybe_unused]] ::corvane::component::Publisher<Class> p(c);      \
+            __VA_ARGS__;                                                       \
+            return c;                                                          \
+        }();                                                                   \
+        return info;                                                           \
     }

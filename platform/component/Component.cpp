@@ -4,7 +4,7 @@
 
 #include "platform/core/AsciiText.h"
 
-namespace corvane {
+namespace corvane::component {
 
 const ClassInfo& Component::staticClassInfo() {
     static const ClassInfo info = [] {
@@ -167,4 +167,4 @@ std::string Component::enumName(std::string_view name) const {
     return p->enumNames[static_cast<std::size_t>(ordinal)];
 }
 
-}  // namespace corvane
+}  // namespace corvane::component

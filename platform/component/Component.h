@@ -16,7 +16,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Variant.h"
 
-namespace corvane {
+namespace corvane::component {
 
 class Component;
 
@@ -171,4 +171,4 @@ ComponentPtr<T> makeComponent(Args&&... args) {
     return ComponentPtr<T>(new T(std::forward<Args>(args)...));
 }
 
-}  // namespace corvane
+}  // namespace corvane::component

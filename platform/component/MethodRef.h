@@ -11,7 +11,7 @@
 #include <typeinfo>
 #include <utility>
 
-namespace corvane {
+namespace corvane::component {
 
 class MethodRef {
 public:
@@ -96,4 +96,4 @@ private:
     MethodRef ref_;
 };
 
-}  // namespace corvane
+}  // namespace corvane::component

@@ -11,7 +11,7 @@
 #include "platform/db/DispatchProvider.h"
 #include "platform/db/GbkText.h"
 
-namespace corvane {
+namespace corvane::db {
 namespace {
 
 bool isTextType(FieldType type) { return type == FieldType::String || type == FieldType::Memo; }
@@ -942,4 +942,4 @@ void ClientDataSet::masterChanged() {
     currentRecordChanged();
 }
 
-}  // namespace corvane
+}  // namespace corvane::db

@@ -21,7 +21,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/ProviderConnection.h"
 
-namespace corvane {
+namespace corvane::db {
 
 class ClientDataSet;
 class DataSource;
@@ -59,8 +59,8 @@ private:
 bool storedAlike(const Variant& a, const Variant& b);
 
 // Chooses what happens to a refused change (action starts as Skip).
-using ReconcileErrorEvent =
-    Event<void(ClientDataSet& dataSet, const EReconcileError& error, UpdateKind kind, ReconcileAction& action)>;
+using ReconcileErrorEvent = component::Event<void(ClientDataSet& dataSet, const EReconcileError& error, UpdateKind kind,
+                                                  ReconcileAction& action)>;
 
 enum IndexOption : unsigned {
     ixDescending = 1u << 0,
@@ -249,4 +249,4 @@ private:
     std::vector<int> rangeSlots_;
 };
 
-}  // namespace corvane
+}  // namespace corvane::db

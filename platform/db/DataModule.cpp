@@ -1,6 +1,8 @@
 #include "platform/db/DataModule.h"
 
-namespace corvane {
+namespace corvane::db {
+
+using component::Component;
 
 CORVANE_DEFINE_CLASS(DataModule, "TDataModule", Component,
                      p.event("OnCreate", &DataModule::OnCreate).event("OnDestroy", &DataModule::OnDestroy))
@@ -21,4 +23,4 @@ void DataModule::beforeDestruction() {
     Component::beforeDestruction();
 }
 
-}  // namespace corvane
+}  // namespace corvane::db

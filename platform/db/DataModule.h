@@ -7,9 +7,9 @@
 
 #include "platform/component/Component.h"
 
-namespace corvane {
+namespace corvane::db {
 
-class DataModule : public Component {
+class DataModule : public component::Component {
     CORVANE_COMPONENT()
 public:
     DataModule() = default;
@@ -19,7 +19,7 @@ public:
     void doCreate();
     bool created() const { return created_; }
 
-    Event<void(Component*sender)> OnCreate, OnDestroy;
+    component::Event<void(component::Component*sender)> OnCreate, OnDestroy;
 
 protected:
     void beforeDestruction() override;
@@ -29,4 +29,4 @@ private:
     bool destroyed_ = false;
 };
 
-}  // namespace corvane
+}  // namespace corvane::db

@@ -8,7 +8,10 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/GbkText.h"
 
-namespace corvane {
+namespace corvane::db {
+
+using component::Component;
+
 namespace {
 
 const Variant& nullValue() {
@@ -806,4 +809,4 @@ void DataSet::notify(DataEvent event, Field* field) {
     for (DataSource* source : sources) source->dataEvent(event, field);
 }
 
-}  // namespace corvane
+}  // namespace corvane::db

@@ -25,12 +25,12 @@
 #include "platform/db/Field.h"
 #include "platform/db/RecordStore.h"
 
-namespace corvane {
+namespace corvane::db {
 
 class DataSet;
 class DataSource;
 
-using DataSetNotifyEvent = Event<void(DataSet& dataSet)>;
+using DataSetNotifyEvent = component::Event<void(DataSet& dataSet)>;
 
 enum class DataSetState : std::uint8_t { Inactive, Browse, Edit, Insert, CalcFields };
 
@@ -59,7 +59,7 @@ enum class DataEvent : std::uint8_t {
     StateChange,    // Browse / Edit / Insert / Inactive
 };
 
-class DataSet : public Component {
+class DataSet : public component::Component {
     CORVANE_COMPONENT()
 public:
     explicit DataSet(std::string name = {});
@@ -310,4 +310,4 @@ private:
 
 const char* dataSetStateName(DataSetState state);
 
-}  // namespace corvane
+}  // namespace corvane::db

@@ -2,7 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 
-namespace corvane {
+namespace corvane::db {
 
 DataSetTableModel::DataSetTableModel(DataSource* source) { setDataSource(source); }
 
@@ -85,4 +85,4 @@ void DataSetTableModel::editingChanged() {
     if (listener_ && row >= 0) listener_->rowsChanged(row, row);
 }
 
-}  // namespace corvane
+}  // namespace corvane::db

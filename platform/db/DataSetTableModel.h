@@ -9,7 +9,7 @@
 
 #include "platform/db/DataSource.h"
 
-namespace corvane {
+namespace corvane::db {
 
 class TableModelListener {
 public:
@@ -60,4 +60,4 @@ private:
     TableModelListener* listener_ = nullptr;
 };
 
-}  // namespace corvane
+}  // namespace corvane::db

@@ -4,7 +4,9 @@
 
 #include "platform/core/Exceptions.h"
 
-namespace corvane {
+namespace corvane::db {
+
+using component::Component;
 
 // ------------------------------------------------------------------ DataLink
 
@@ -219,4 +221,4 @@ void FieldDataLink::layoutChanged() { refresh(); }
 
 void FieldDataLink::updateData() { updateRecord(); }
 
-}  // namespace corvane
+}  // namespace corvane::db

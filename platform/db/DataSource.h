@@ -18,13 +18,13 @@
 #include "platform/component/Component.h"
 #include "platform/db/DataSet.h"
 
-namespace corvane {
+namespace corvane::db {
 
 class DataSource;
 
 // Field is the changed field, or null when the whole record or data set changed.
-using DataChangeEvent = Event<void(DataSource& sender, Field* field)>;
-using DataSourceNotifyEvent = Event<void(DataSource& sender)>;
+using DataChangeEvent = component::Event<void(DataSource& sender, Field* field)>;
+using DataSourceNotifyEvent = component::Event<void(DataSource& sender)>;
 
 class DataLink {
 public:
@@ -54,7 +54,7 @@ private:
     DataSource* dataSource_ = nullptr;
 };
 
-class DataSource : public Component {
+class DataSource : public component::Component {
     CORVANE_COMPONENT()
 public:
     explicit DataSource(std::string name = {});
@@ -145,4 +145,4 @@ private:
     bool updating_ = false;
 };
 
-}  // namespace corvane
+}  // namespace corvane::db

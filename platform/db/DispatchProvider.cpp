@@ -5,7 +5,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/wire/PacketCodec.h"
 
-namespace corvane {
+namespace corvane::db {
 namespace {
 
 // Options of AS_GetRecords: bit 1 starts a fresh query.
@@ -70,4 +70,4 @@ void ProviderDispatch::putProperty(std::string_view name, const Variant&) {
     throw EOleError("Unknown property " + std::string(name));
 }
 
-}  // namespace corvane
+}  // namespace corvane::db

@@ -16,7 +16,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/db/ProviderConnection.h"
 
-namespace corvane {
+namespace corvane::db {
 
 class DispatchProvider : public ProviderConnection {
 public:
@@ -42,4 +42,4 @@ private:
     std::shared_ptr<ProviderConnection> providers_;
 };
 
-}  // namespace corvane
+}  // namespace corvane::db

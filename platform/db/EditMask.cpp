@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-namespace corvane {
+namespace corvane::db {
 namespace {
 
 bool isMaskCharacter(char c) {
@@ -112,4 +112,4 @@ std::string EditMask::stored(std::string_view text) const {
     return out;
 }
 
-}  // namespace corvane
+}  // namespace corvane::db

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace corvane {
+namespace corvane::db {
 
 class EditMask {
 public:
@@ -47,4 +47,4 @@ private:
     char blank_ = '_';
 };
 
-}  // namespace corvane
+}  // namespace corvane::db

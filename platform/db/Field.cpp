@@ -11,7 +11,10 @@
 #include "platform/db/EditMask.h"
 #include "platform/db/NumberFormat.h"
 
-namespace corvane {
+namespace corvane::db {
+
+using component::Component;
+
 namespace {
 
 bool isDoubleByteLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
@@ -314,4 +317,4 @@ void Field::setText(std::string_view text) {
     setValue(Variant(text));
 }
 
-}  // namespace corvane
+}  // namespace corvane::db

@@ -19,20 +19,20 @@
 #include "platform/core/DataPacket.h"
 #include "platform/core/Variant.h"
 
-namespace corvane {
+namespace corvane::db {
 
 class DataSet;
 class Field;
 
 enum class FieldKind : std::uint8_t { Data, Calculated, Lookup };
 
-using FieldNotifyEvent = Event<void(Field& sender)>;
+using FieldNotifyEvent = component::Event<void(Field& sender)>;
 // Produces the text shown (displayText) or edited for a field.
-using FieldGetTextEvent = Event<void(Field& sender, std::string& text, bool displayText)>;
+using FieldGetTextEvent = component::Event<void(Field& sender, std::string& text, bool displayText)>;
 // Stores a typed text into a field in place of the default conversion.
-using FieldSetTextEvent = Event<void(Field& sender, const std::string& text)>;
+using FieldSetTextEvent = component::Event<void(Field& sender, const std::string& text)>;
 
-class Field : public Component {
+class Field : public component::Component {
     CORVANE_COMPONENT()
 public:
     // The data set creates its fields (DataSet::addField) and owns them.
@@ -148,7 +148,7 @@ private:
     std::string editMask_;
     std::string displayFormat_;
     std::string editFormat_;
-    ComponentRef<DataSet> lookupDataSet_;
+    component::ComponentRef<DataSet> lookupDataSet_;
     std::string keyFields_;
     std::string lookupKeyFields_;
     std::string lookupResultField_;
@@ -158,4 +158,4 @@ private:
 // character (the cut is one byte shorter when it would).
 std::string cutGbk(std::string_view text, int size);
 
-}  // namespace corvane
+}  // namespace corvane::db

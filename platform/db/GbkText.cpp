@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-namespace corvane {
+namespace corvane::db {
 namespace {
 
 bool isLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
@@ -43,4 +43,4 @@ int compareGbkIgnoreCase(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : 1;
 }
 
-}  // namespace corvane
+}  // namespace corvane::db

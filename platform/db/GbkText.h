@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace corvane {
+namespace corvane::db {
 
 // The text with its single-byte letters in upper case.
 std::string upperGbk(std::string_view text);
@@ -17,4 +17,4 @@ int compareGbkIgnoreCase(std::string_view a, std::string_view b);
 // True when position pos of text is not the second byte of a character.
 bool isCharacterBoundary(std::string_view text, std::size_t pos);
 
-}  // namespace corvane
+}  // namespace corvane::db

@@ -8,7 +8,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/ReconcileCode.h"
 
-namespace corvane {
+namespace corvane::db {
 namespace {
 
 int columnIndex(const std::vector<ColumnDef>& columns, std::string_view name) {
@@ -252,4 +252,4 @@ ApplyResult MemoryProvider::applyUpdates(const std::string& provider, const Delt
     return result;
 }
 
-}  // namespace corvane
+}  // namespace corvane::db

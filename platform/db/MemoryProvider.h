@@ -22,7 +22,7 @@
 
 #include "platform/db/ProviderConnection.h"
 
-namespace corvane {
+namespace corvane::db {
 
 class MemoryProvider : public ProviderConnection {
 public:
@@ -62,4 +62,4 @@ private:
     int packetsServed_ = 0;
 };
 
-}  // namespace corvane
+}  // namespace corvane::db

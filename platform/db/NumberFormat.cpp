@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace corvane {
+namespace corvane::db {
 namespace {
 
 std::vector<std::string> splitSections(std::string_view format) {
@@ -136,4 +136,4 @@ std::string FormatFloat(std::string_view format, double value) {
     return (sign ? "-" : "") + render(section, number);
 }
 
-}  // namespace corvane
+}  // namespace corvane::db

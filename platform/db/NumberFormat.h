@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-namespace corvane {
+namespace corvane::db {
 
 std::string FormatFloat(std::string_view format, double value);
 
-}  // namespace corvane
+}  // namespace corvane::db

@@ -11,7 +11,7 @@
 #include "platform/core/DataPacket.h"
 #include "platform/core/Variant.h"
 
-namespace corvane {
+namespace corvane::db {
 
 class ProviderConnection {
 public:
@@ -27,4 +27,4 @@ public:
     virtual ApplyResult applyUpdates(const std::string& provider, const Delta& delta, int maxErrors) = 0;
 };
 
-}  // namespace corvane
+}  // namespace corvane::db

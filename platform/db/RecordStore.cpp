@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace corvane {
+namespace corvane::db {
 
 void Record::revert() {
     if (!original.empty()) std::copy(original.begin(), original.end(), values.begin());
@@ -80,4 +80,4 @@ int RecordStore::changeCount() const {
     return count;
 }
 
-}  // namespace corvane
+}  // namespace corvane::db

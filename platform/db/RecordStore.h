@@ -14,7 +14,7 @@
 
 #include "platform/core/DataPacket.h"
 
-namespace corvane {
+namespace corvane::db {
 
 class RecordStore;
 
@@ -75,4 +75,4 @@ private:
     std::uint64_t version_ = 1;
 };
 
-}  // namespace corvane
+}  // namespace corvane::db

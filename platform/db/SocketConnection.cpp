@@ -4,7 +4,11 @@
 #include "platform/com/RemoteServerObjects.h"
 #include "platform/core/Exceptions.h"
 
-namespace corvane {
+namespace corvane::db {
+
+using com::createRemoteObject;
+
+using component::Component;
 
 CORVANE_DEFINE_CLASS(SocketConnection, "TSocketConnection", Component,
                      p.str("Address", &SocketConnection::address,
@@ -28,4 +32,4 @@ void SocketConnection::open() {
     server_ = createRemoteObject(com::signedInEndpoint(address_, static_cast<std::uint16_t>(port_)), serverName_);
 }
 
-}  // namespace corvane
+}  // namespace corvane::db

@@ -14,9 +14,9 @@
 #include "platform/component/Component.h"
 #include "platform/core/Dispatch.h"
 
-namespace corvane {
+namespace corvane::db {
 
-class SocketConnection : public Component {
+class SocketConnection : public component::Component {
     CORVANE_COMPONENT()
 public:
     SocketConnection() = default;
@@ -53,4 +53,4 @@ private:
     DispatchRef server_;
 };
 
-}  // namespace corvane
+}  // namespace corvane::db

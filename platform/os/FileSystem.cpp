@@ -12,7 +12,7 @@
 
 #include "platform/core/CodePage.h"
 
-namespace corvane {
+namespace corvane::os {
 
 std::string nativePath(std::string_view modulePath) {
     std::string path = gbkToUtf8(modulePath);
@@ -108,4 +108,4 @@ std::string tempFolder() {
     return utf8ToGbk(folder);
 }
 
-}  // namespace corvane
+}  // namespace corvane::os

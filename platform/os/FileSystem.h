@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace corvane {
+namespace corvane::os {
 
 // Backslashes become slashes, GBK becomes UTF-8, and a drive letter
 // ("C:") is dropped.
@@ -38,4 +38,4 @@ std::string currentUserName();
 // The folder for temporary files, GBK, ending with a separator.
 std::string tempFolder();
 
-}  // namespace corvane
+}  // namespace corvane::os

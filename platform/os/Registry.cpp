@@ -7,7 +7,7 @@
 #include "platform/core/AsciiText.h"
 #include "platform/core/CodePage.h"
 
-namespace corvane {
+namespace corvane::os {
 
 namespace {
 
@@ -62,4 +62,4 @@ std::string RegistryKey::readString(std::string_view name) const {
     return it == values_.end() ? std::string() : it->second;
 }
 
-}  // namespace corvane
+}  // namespace corvane::os

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace corvane {
+namespace corvane::os {
 
 inline constexpr const char* kDefaultRegistryPath = "/etc/tessaro/registry.ini";
 inline constexpr const char* kLocalMachine = "HKEY_LOCAL_MACHINE";
@@ -38,4 +38,4 @@ private:
     std::map<std::string, std::string> values_;  // lower-case name -> GBK value
 };
 
-}  // namespace corvane
+}  // namespace corvane::os

@@ -9,7 +9,7 @@
 
 extern char** environ;
 
-namespace corvane {
+namespace corvane::os {
 
 bool ShellOpen(std::string_view modulePath) {
     std::string path = nativePath(modulePath);
@@ -24,4 +24,4 @@ bool ShellOpen(std::string_view modulePath) {
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-}  // namespace corvane
+}  // namespace corvane::os

@@ -5,10 +5,10 @@
 
 #include <string_view>
 
-namespace corvane {
+namespace corvane::os {
 
 // modulePath in the module's notation (GBK, either separator). False when
 // the opener could not be started.
 bool ShellOpen(std::string_view modulePath);
 
-}  // namespace corvane
+}  // namespace corvane::os

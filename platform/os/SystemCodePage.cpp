@@ -6,7 +6,7 @@
 #include "platform/core/AsciiText.h"
 #include "platform/os/Registry.h"
 
-namespace corvane {
+namespace corvane::os {
 
 int systemCodePage() {
     auto key = RegistryKey::openReadOnly(kLocalMachine, "SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage");
@@ -19,4 +19,4 @@ int systemCodePage() {
     return codePage;
 }
 
-}  // namespace corvane
+}  // namespace corvane::os

@@ -7,10 +7,10 @@
 // the system keeps it, read from the registry file like every other value.
 // Without that value (or with one that is not a number) it is 936.
 
-namespace corvane {
+namespace corvane::os {
 
 inline constexpr int kDefaultSystemCodePage = 936;
 
 int systemCodePage();
 
-}  // namespace corvane
+}  // namespace corvane::os

@@ -4,7 +4,7 @@
 
 #include "platform/report/LittleEndian.h"
 
-namespace corvane::biff {
+namespace corvane::report::biff {
 
 namespace {
 
@@ -255,4 +255,4 @@ std::string eofRecord() {
     return out;
 }
 
-}  // namespace corvane::biff
+}  // namespace corvane::report::biff

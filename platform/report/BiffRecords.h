@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace corvane::biff {
+namespace corvane::report::biff {
 
 enum RecordType : std::uint16_t {
     kBof = 0x0809,
@@ -65,4 +65,4 @@ std::string sheetTail();
 // The EOF record that ends a substream.
 std::string eofRecord();
 
-}  // namespace corvane::biff
+}  // namespace corvane::report::biff

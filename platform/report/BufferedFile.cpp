@@ -8,7 +8,7 @@
 
 #include "platform/report/XlsErrors.h"
 
-namespace corvane {
+namespace corvane::report {
 
 namespace {
 
@@ -121,4 +121,4 @@ void BufferedFile::fail(const char* what) const {
     throw EXlsError(std::string("Cannot ") + what + " " + displayName_ + ": " + reason(errno));
 }
 
-}  // namespace corvane
+}  // namespace corvane::report

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace corvane {
+namespace corvane::report {
 
 class BufferedFile {
 public:
@@ -63,4 +63,4 @@ private:
     std::uint64_t flushed_ = 0;
 };
 
-}  // namespace corvane
+}  // namespace corvane::report

@@ -4,7 +4,7 @@
 
 #include "platform/report/LittleEndian.h"
 
-namespace corvane {
+namespace corvane::report {
 
 namespace {
 
@@ -127,4 +127,4 @@ std::string CompoundFileLayout::directory(std::string_view streamName, std::uint
     return out;
 }
 
-}  // namespace corvane
+}  // namespace corvane::report

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-namespace corvane {
+namespace corvane::report {
 
 class CompoundFileLayout {
 public:
@@ -66,4 +66,4 @@ private:
     std::uint32_t difatSectors_ = 0;
 };
 
-}  // namespace corvane
+}  // namespace corvane::report

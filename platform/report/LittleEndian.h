@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace corvane::le {
+namespace corvane::report::le {
 
 inline void put8(std::string& out, unsigned value) { out.push_back(static_cast<char>(value & 0xFF)); }
 
@@ -39,4 +39,4 @@ inline void set32(std::string& out, std::size_t at, std::uint32_t value) {
     set16(out, at + 2, value >> 16);
 }
 
-}  // namespace corvane::le
+}  // namespace corvane::report::le

@@ -6,7 +6,7 @@
 #include "platform/report/BiffRecords.h"
 #include "platform/report/LittleEndian.h"
 
-namespace corvane {
+namespace corvane::report {
 
 namespace {
 
@@ -195,4 +195,4 @@ void SharedStringTable::copyInto(BufferedFile& out, std::uint64_t streamOffset) 
     out.append(extSst(streamOffset));
 }
 
-}  // namespace corvane
+}  // namespace corvane::report

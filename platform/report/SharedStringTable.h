@@ -19,7 +19,7 @@
 
 #include "platform/report/BufferedFile.h"
 
-namespace corvane {
+namespace corvane::report {
 
 class SharedStringTable {
 public:
@@ -87,4 +87,4 @@ private:
     std::vector<CacheSlot> cache_;
 };
 
-}  // namespace corvane
+}  // namespace corvane::report

@@ -6,7 +6,7 @@
 
 #include "platform/report/BiffRecords.h"
 
-namespace corvane {
+namespace corvane::report {
 
 namespace {
 
@@ -121,4 +121,4 @@ void WorksheetStream::writeDimensions() {
     out_.writeAt(dimensionsAt_, biff::dimensionsBody(anyCell_, firstRow_, lastRow_, firstColumn_, lastColumn_));
 }
 
-}  // namespace corvane
+}  // namespace corvane::report

@@ -9,7 +9,7 @@
 
 #include "platform/report/BufferedFile.h"
 
-namespace corvane {
+namespace corvane::report {
 
 class WorksheetStream {
 public:
@@ -41,4 +41,4 @@ private:
     unsigned firstRow_ = 0, lastRow_ = 0, firstColumn_ = 0, lastColumn_ = 0;
 };
 
-}  // namespace corvane
+}  // namespace corvane::report

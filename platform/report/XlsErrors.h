@@ -7,7 +7,7 @@
 
 #include "platform/core/Exceptions.h"
 
-namespace corvane {
+namespace corvane::report {
 
 class EXlsError : public Exception {
 public:
@@ -27,4 +27,4 @@ public:
     const char* className() const override { return "EXlsLimitError"; }
 };
 
-}  // namespace corvane
+}  // namespace corvane::report

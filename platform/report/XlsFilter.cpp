@@ -12,7 +12,10 @@
 #include "platform/report/SharedStringTable.h"
 #include "platform/report/WorksheetStream.h"
 
-namespace corvane {
+namespace corvane::report {
+
+using os::currentUserName;
+using os::nativePath;
 
 namespace {
 
@@ -201,4 +204,4 @@ std::uint64_t XlsFilter::endWorksheet(Output& out, std::uint64_t globalsBytes) {
     return bytes;
 }
 
-}  // namespace corvane
+}  // namespace corvane::report

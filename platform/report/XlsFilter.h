@@ -25,7 +25,7 @@
 #include "platform/core/Variant.h"
 #include "platform/report/XlsErrors.h"
 
-namespace corvane {
+namespace corvane::report {
 
 enum class XlsCellType : int {
     Number = 2,
@@ -81,4 +81,4 @@ private:
     bool finished_ = false;
 };
 
-}  // namespace corvane
+}  // namespace corvane::report

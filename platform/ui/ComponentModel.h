@@ -7,19 +7,19 @@
 
 namespace corvane::ui {
 
-using corvane::ClassInfo;
-using corvane::Component;
-using corvane::ComponentDeleter;
-using corvane::ComponentObserver;
-using corvane::ComponentPtr;
-using corvane::ComponentRef;
-using corvane::EInvalidOperation;
-using corvane::Event;
-using corvane::makeComponent;
-using corvane::Message;
-using corvane::MethodRef;
-using corvane::PropInfo;
-using corvane::Publisher;
-using corvane::TypeKind;
+using corvane::component::ClassInfo;
+using corvane::component::Component;
+using corvane::component::ComponentDeleter;
+using corvane::component::ComponentObserver;
+using corvane::component::ComponentPtr;
+using corvane::component::ComponentRef;
+using corvane::component::EInvalidOperation;
+using corvane::component::Event;
+using corvane::component::makeComponent;
+using corvane::component::Message;
+using corvane::component::MethodRef;
+using corvane::component::PropInfo;
+using corvane::component::Publisher;
+using corvane::component::TypeKind;
 
 }  // namespace corvane::ui

@@ -8,6 +8,9 @@
 
 namespace corvane::ui {
 
+using db::DataSource;
+using db::FieldDataLink;
+
 CORVANE_DEFINE_CLASS(Font, "TFont", Component,
                      p.str("Name", &Font::fontName, &Font::setFontName)
                          .integer("Size", &Font::size, &Font::setSize)

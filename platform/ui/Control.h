@@ -197,13 +197,13 @@ public:
 
     // Data binding of data-aware controls: a field link to the data
     // source's data set; DataField names the field.
-    DataSource* dataSource() const { return link_ ? link_->dataSource() : nullptr; }
-    void setDataSource(DataSource* source);
+    db::DataSource* dataSource() const { return link_ ? link_->dataSource() : nullptr; }
+    void setDataSource(db::DataSource* source);
     const std::string& dataField() const { return dataField_; }
     void setDataField(const std::string& field);
-    FieldDataLink* dataLink() const { return link_.get(); }
+    db::FieldDataLink* dataLink() const { return link_.get(); }
     // The bound field; null while unbound or the data set is closed.
-    Field* field() const { return link_ ? link_->field() : nullptr; }
+    db::Field* field() const { return link_ ? link_->field() : nullptr; }
     bool readOnly() const { return readOnly_; }
     void setReadOnly(bool readOnly);
 
@@ -257,7 +257,7 @@ private:
     ComponentRef<Component> popupMenu_;
     std::string caption_;
     bool tabStop_ = false;
-    std::unique_ptr<FieldDataLink> link_;
+    std::unique_ptr<db::FieldDataLink> link_;
     std::string dataField_;
     bool readOnly_ = false;
 };

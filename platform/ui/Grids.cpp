@@ -6,6 +6,9 @@
 
 namespace corvane::ui {
 
+using db::Field;
+using db::FieldDataLink;
+
 int GridRowSource::fieldIndex(const std::string& name) const {
     for (int i = 0; i < fieldCount(); ++i)
         if (equalsIgnoringAsciiCase(fieldName(i), name)) return i;

@@ -52,8 +52,8 @@ public:
 // display texts.
 class DataSetRowSource : public GridRowSource {
 public:
-    DataSource* dataSource() const { return model_.dataSource(); }
-    void setDataSource(DataSource* source) { model_.setSource(source); }
+    db::DataSource* dataSource() const { return model_.dataSource(); }
+    void setDataSource(db::DataSource* source) { model_.setSource(source); }
     bool isActive() const override {
         return dataSource() && dataSource()->dataSet() && dataSource()->dataSet()->active();
     }
@@ -71,7 +71,7 @@ public:
     bool setText(int row, int field, const std::string& text) override;
 
 private:
-    DataSetTableModel model_;
+    db::DataSetTableModel model_;
 };
 
 struct GridColumn {

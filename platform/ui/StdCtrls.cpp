@@ -7,6 +7,11 @@
 
 namespace corvane::ui {
 
+using db::DataSet;
+using db::DataSource;
+using db::Field;
+using db::FieldDataLink;
+
 #define CORVANE_DATA_PROPS(Class)                                     \
     p.object("DataSource", &Class::dataSource, &Class::setDataSource) \
         .str("DataField", &Class::dataField, &Class::setDataField)

@@ -226,10 +226,11 @@ private:
 // What a data check box shows for its field: none or null -> unchecked; a
 // boolean as it is; a text compared (any case) with each ';'-separated
 // checked value, then each unchecked value; no match -> grayed.
-CheckState checkStateOfField(const Field* field, const std::string& valuesChecked, const std::string& valuesUnchecked);
+CheckState checkStateOfField(const db::Field* field, const std::string& valuesChecked,
+                             const std::string& valuesUnchecked);
 // Writes a state to the field: grayed clears it, a boolean takes the flag,
 // a text the first checked or unchecked value.
-void writeCheckState(Field& field, CheckState state, const std::string& valuesChecked,
+void writeCheckState(db::Field& field, CheckState state, const std::string& valuesChecked,
                      const std::string& valuesUnchecked);
 // Puts a data control's data set into editing; false when it stays
 // browsing (no field, read-only, or the data source refuses).

@@ -6,6 +6,15 @@
 
 namespace corvane::resi01 {
 
+using db::ClientDataSet;
+using db::Field;
+
+using component::MethodRef;
+
+using controls::ForceFieldText;
+
+using config::IntToZeroStr;
+
 namespace {
 
 // The fields of the main data set, in the table's order. Display width -1

@@ -20,13 +20,13 @@ public:
 
     // ---- published handlers
     // An existing resource number is refused (E 000002).
-    void cdsMainMB001Validate(Field& sender);
+    void cdsMainMB001Validate(db::Field& sender);
     // The factory must exist (E 000001); its name is filled in.
-    void cdsMainMB003Validate(Field& sender);
+    void cdsMainMB003Validate(db::Field& sender);
     // Both capacities: below 0 is refused (E 100012).
-    void cdsMainMB004Validate(Field& sender);
+    void cdsMainMB004Validate(db::Field& sender);
 
-    MethodRef FieldHandler(std::string_view handlerName) override;
+    component::MethodRef FieldHandler(std::string_view handlerName) override;
 
 private:
     void addFields();

@@ -4,6 +4,15 @@
 
 namespace corvane::resi01 {
 
+using db::DataSource;
+using db::Field;
+
+using controls::glyphFactoryLookup;
+using controls::glyphPhrase;
+using controls::TGSpeedButton;
+using controls::TQvBtnDBEdit;
+using controls::TQvDBEdit;
+
 namespace {
 
 // The first page's grid: labels right-aligned against the edits of each

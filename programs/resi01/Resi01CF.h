@@ -19,13 +19,13 @@ public:
     TfrmResi01();
 
     // ---- components of the first data page, in tab order
-    TQvDBEdit& edMB001;
-    TQvDBEdit& edMB002;
-    TQvBtnDBEdit& edMB003;
-    TQvBtnDBEdit& edMB007;
-    TQvDBEdit& edMB004;
-    TQvDBEdit& edMB005;
-    TQvDBEdit& edMB006;
+    controls::TQvDBEdit& edMB001;
+    controls::TQvDBEdit& edMB002;
+    controls::TQvBtnDBEdit& edMB003;
+    controls::TQvBtnDBEdit& edMB007;
+    controls::TQvDBEdit& edMB004;
+    controls::TQvDBEdit& edMB005;
+    controls::TQvDBEdit& edMB006;
     ui::DBText& txtMB003;
 
     TdmResi01* resiModule() const { return static_cast<TdmResi01*>(dataModule()); }

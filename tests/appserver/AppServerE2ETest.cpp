@@ -14,6 +14,8 @@
 
 using namespace corvane;
 
+using corvane::com::createRemoteObject;
+
 namespace {
 
 class AppServerE2E : public ::testing::Test {

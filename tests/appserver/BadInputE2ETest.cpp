@@ -14,7 +14,9 @@
 #include "tests/support/TestSupport.h"
 
 using namespace corvane;
+
 using asio::ip::tcp;
+using corvane::com::createRemoteObject;
 
 namespace {
 

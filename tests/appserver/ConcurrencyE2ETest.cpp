@@ -23,6 +23,9 @@
 
 using namespace corvane;
 
+using corvane::com::createRemoteObject;
+using corvane::com::ServerEndpoint;
+
 namespace {
 
 constexpr int kClients = 8;

@@ -23,7 +23,10 @@
 #include "tests/support/TestSupport.h"
 
 using namespace corvane;
+
 using asio::ip::tcp;
+using corvane::com::createRemoteObject;
+using corvane::com::ServerEndpoint;
 
 namespace {
 

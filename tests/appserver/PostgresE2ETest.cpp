@@ -17,6 +17,10 @@
 
 using namespace corvane;
 
+using corvane::com::createRemoteObject;
+
+using corvane::config::EncodeSQLSa;
+
 namespace {
 
 std::string setting(const std::string& conninfo, const std::string& key) {

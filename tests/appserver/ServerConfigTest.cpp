@@ -9,6 +9,8 @@
 using namespace corvane;
 using namespace corvane::appserver;
 
+using corvane::config::EncodeSQLSa;
+
 namespace {
 
 ServerConfig parse(std::vector<std::string> args) {

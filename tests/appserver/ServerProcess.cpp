@@ -21,6 +21,9 @@
 
 namespace corvane::test {
 
+using com::RemoteConnection;
+using com::ServerEndpoint;
+
 bool testsUsePostgres() {
     const char* backend = std::getenv("CORVANE_TEST_BACKEND");
     return backend && std::string(backend) == "postgresql";

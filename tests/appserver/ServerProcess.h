@@ -49,9 +49,9 @@ public:
     std::uint16_t port() const { return port_; }
     // This server's endpoint signed in as a demo user (with the demo
     // password); each user logs in once, later calls reuse the ticket.
-    ServerEndpoint endpoint(const std::string& user = "DS", const std::string& company = "DEMO");
+    com::ServerEndpoint endpoint(const std::string& user = "DS", const std::string& company = "DEMO");
     // The endpoint without a ticket: connections from it must log in.
-    ServerEndpoint anonymousEndpoint() const;
+    com::ServerEndpoint anonymousEndpoint() const;
     const std::string& databasePath() const { return databasePath_; }
     // A connection of the test's own to the server's database.
     std::unique_ptr<appserver::Database> openDatabase(bool readOnly = false) const;

@@ -6,6 +6,9 @@
 #include "tests/support/TestSupport.h"
 
 namespace corvane {
+
+using config::IniFile;
+
 namespace {
 
 using ::testing::ElementsAre;

@@ -10,6 +10,35 @@
 #include "tests/support/TestSupport.h"
 
 namespace corvane {
+
+using config::AddTimeStr;
+using config::ButtonCaption;
+using config::CompareFloat;
+using config::CutToken;
+using config::DateTimeToFmtStr;
+using config::DateToFmtStr;
+using config::FmtStrToDate;
+using config::FmtStrToStr8;
+using config::GetTessaroPath;
+using config::GetToken;
+using config::IIF;
+using config::IntToZeroStr;
+using config::IsLocalHost;
+using config::IsValidDateStr;
+using config::LPadStr;
+using config::QuotedStr;
+using config::ReplaceStr;
+using config::RoundFloat;
+using config::RPadStr;
+using config::SecondsToTimeStr;
+using config::Str17ToDateTime;
+using config::Str8ToDate;
+using config::TokenCount;
+using config::VarCodePageToWide;
+using config::VarIsNullOrEmpty;
+using config::VarWideToCodePage;
+using config::WriteAlertLog;
+
 namespace {
 
 double ymd(int y, int m, int d) {
@@ -43,9 +72,16 @@ TEST(LibStrsTokens, TokenCountTerminatesForEverySeparator) {
         const char* sep;
         int expected;
     } cases[] = {
-        {"", ":", 0},     {"12:00:00", ":", 3}, {"abc", ":", 1},  {"a#b#c", "#", 3}, {"a##b##c", "##", 3},
-        {"###", "##", 3}, {"abc", "", 1},       {"a;b;", ";", 3}, {"aaa", "aa", 3},  // occurrences overlap: each first
-                                                                                     // byte is blotted in turn
+        {"", ":", 0},
+        {"12:00:00", ":", 3},
+        {"abc", ":", 1},
+        {"a#b#c", "#", 3},
+        {"a##b##c", "##", 3},
+        {"###", "##", 3},
+        {"abc", "", 1},
+        {"a;b;", ";", 3},
+        {"aaa", "aa", 3},  // occurrences overlap: each first
+                           // byte is blotted in turn
         {"#a#", "#a", 2},
     };
     for (const auto& c : cases) {

@@ -12,6 +12,17 @@
 #include "tests/support/TestSupport.h"
 
 namespace corvane {
+
+using config::DecodeSQLSa;
+using config::EncodeSQLSa;
+using config::GetLogRootPath;
+using config::kEmptyPasswordMarker;
+using config::kPasswordErrorMarker;
+using config::LogErrorReport;
+using config::RolByte;
+using config::RorByte;
+using config::WriteGeneratorLog;
+
 namespace {
 
 using ::testing::ElementsAre;

@@ -10,6 +10,17 @@
 #include "tests/support/TestSupport.h"
 
 namespace corvane {
+
+using config::firstServerOf;
+using config::hostInterfaceCodePage;
+using config::kPasswordErrorMarker;
+using config::ResolvePath;
+using config::setHostInterfaceCodePage;
+using config::TTessaroIniC;
+using config::TTessaroIniS;
+
+using os::currentUserName;
+
 namespace {
 
 using ::testing::ElementsAre;

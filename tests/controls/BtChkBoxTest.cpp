@@ -7,6 +7,10 @@
 #include "tests/controls/ControlsFixture.h"
 
 namespace corvane {
+
+using controls::DefaultCheckGlyph;
+using controls::TBitCheckBox;
+
 namespace {
 
 struct CheckForm : test::ControlsForm {

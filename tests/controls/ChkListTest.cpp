@@ -7,6 +7,12 @@
 #include "tests/controls/ControlsFixture.h"
 
 namespace corvane {
+
+using controls::CheckMark;
+using controls::CheckMarkOf;
+using controls::CopySelectedChecks;
+using controls::TFCheckListBox;
+
 namespace {
 
 struct ListForm : test::ControlsForm {

@@ -12,6 +12,12 @@
 #include "tests/controls/ControlsFixture.h"
 
 namespace corvane {
+
+using controls::ControlText;
+using controls::TDBLabel;
+using controls::TF2Button;
+using controls::TGSpeedButton;
+
 namespace {
 
 // Answers "<package>/<key>" for every text asked for.

@@ -27,8 +27,8 @@ public:
 struct ControlsForm {
     ui::Application app;
     RecordingDialogs dialogs;
-    DataSet cds{"cdsMain"};
-    DataSource ds{"dsMain"};
+    db::DataSet cds{"cdsMain"};
+    db::DataSource ds{"dsMain"};
     ui::Form* form = nullptr;
 
     ControlsForm() {

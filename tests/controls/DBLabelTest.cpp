@@ -7,6 +7,13 @@
 #include "tests/controls/ControlsFixture.h"
 
 namespace corvane {
+
+using db::DataSet;
+using db::DataSource;
+
+using controls::TDBLabel;
+using controls::TPos;
+
 namespace {
 
 TEST(DBLabel, PlacesItselfBesideItsControl) {

@@ -8,6 +8,12 @@
 #include "platform/ui/StdCtrls.h"
 
 namespace corvane {
+
+using ui::TabPaint;
+
+using controls::ExtPageControl;
+using controls::FirstControlsOfPages;
+
 namespace {
 
 struct Pages {

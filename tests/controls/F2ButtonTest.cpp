@@ -7,6 +7,11 @@
 #include "tests/controls/ControlsFixture.h"
 
 namespace corvane {
+
+using controls::glyphLookup;
+using controls::TF2Button;
+using controls::WM_F2LOOKUP;
+
 namespace {
 
 struct F2Form : test::ControlsForm {

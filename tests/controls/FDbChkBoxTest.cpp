@@ -7,6 +7,12 @@
 #include "tests/controls/ControlsFixture.h"
 
 namespace corvane {
+
+using db::DataSetState;
+using db::Field;
+
+using controls::TFDbCheckBox;
+
 namespace {
 
 struct FlagForm : test::ControlsForm {

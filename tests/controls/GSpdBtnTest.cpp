@@ -12,6 +12,10 @@
 #include "tests/controls/ControlsFixture.h"
 
 namespace corvane {
+
+using controls::TGSpeedButton;
+using enum controls::GlyphNumber;
+
 namespace {
 
 class NumberedPictures : public ui::PictureStore {

@@ -11,6 +11,38 @@
 #include "tests/support/TestSupport.h"
 
 namespace corvane {
+
+using db::DataSet;
+using db::DataSource;
+using db::Field;
+
+using component::MethodRef;
+
+using controls::CheckItems;
+using controls::ColorFieldControls;
+using controls::CopySelectedChecks;
+using controls::dataSetEventNames;
+using controls::EnableFieldControls;
+using controls::FitGridColumns;
+using controls::ForceFieldText;
+using controls::GetMethodPropByName;
+using controls::GetObjectPropByName;
+using controls::GetOrdPropByName;
+using controls::GetPropKindByName;
+using controls::GetStrPropByName;
+using controls::HasPropByName;
+using controls::IsBrowsingWithData;
+using controls::RestoreDataSetEvents;
+using controls::RestoreSourceEvents;
+using controls::SaveDataSetEvents;
+using controls::SavedEvents;
+using controls::SaveNamedEvents;
+using controls::SaveSourceEvents;
+using controls::ScopedNamedEvents;
+using controls::SetObjectPropByName;
+using controls::SetOrdPropByName;
+using controls::SetStrPropByName;
+
 namespace {
 
 TEST(PropByName, MissingObjectsNamesAndPropertiesNeverRaise) {

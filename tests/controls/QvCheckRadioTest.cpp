@@ -8,6 +8,10 @@
 #include "tests/controls/ControlsFixture.h"
 
 namespace corvane {
+
+using controls::TQVCheckBox;
+using controls::TQvRadioButton;
+
 namespace {
 
 TEST(QvRadioButton, CheckingOneUnchecksTheOthersOfItsParent) {

@@ -10,6 +10,18 @@
 #include "tests/support/TestSupport.h"
 
 namespace corvane {
+
+using db::Field;
+
+using controls::glyphLookup;
+using controls::TGSpeedButton;
+using controls::TLabelPosition;
+using controls::TQvBtnDBEdit;
+using controls::TQvComboBox;
+using controls::TQvDBComboBox;
+using controls::TQvDBEdit;
+using controls::WM_F2LOOKUP;
+
 namespace {
 
 TEST(QvDBEdit, TheLabelSitsWhereItsPositionSays) {

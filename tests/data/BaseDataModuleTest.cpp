@@ -11,6 +11,11 @@
 #include "tests/data/DataModuleFixture.h"
 
 namespace corvane::test {
+
+using db::ClientDataSet;
+using db::DataSet;
+using db::Field;
+
 namespace {
 
 struct Base : ::testing::Test {

@@ -16,6 +16,12 @@
 #include "tests/data/DataModuleFixture.h"
 
 namespace corvane::test {
+
+using db::ClientDataSet;
+
+using component::ComponentPtr;
+using component::makeComponent;
+
 namespace {
 
 using data::emEdit;

@@ -8,6 +8,9 @@
 
 namespace corvane::test {
 
+using db::MemoryProvider;
+using db::ProviderDispatch;
+
 namespace {
 
 const char* const kClientProfile =

@@ -34,7 +34,7 @@ private:
 
 // The resource table (MB001..MB005 with the audit columns and FLAG) with
 // rows R001.., FLAG 7 on every row.
-MemoryProvider::Table resourceTable(int rows);
+db::MemoryProvider::Table resourceTable(int rows);
 
 class FakeAppServer {
 public:
@@ -46,7 +46,7 @@ public:
     FakeAppServer(const FakeAppServer&) = delete;
     FakeAppServer& operator=(const FakeAppServer&) = delete;
 
-    std::shared_ptr<MemoryProvider> providers = std::make_shared<MemoryProvider>();
+    std::shared_ptr<db::MemoryProvider> providers = std::make_shared<db::MemoryProvider>();
     std::int64_t loginAnswer = 0;
     std::vector<std::string> svrData = {
         "USER_GROUP=ADMIN", "GROUP_LIST=ADMIN,PMC", "POWER_DATA=,Y,N,YYYYYYYYYYYY,YYYYYYY,YYYYYYY",
@@ -62,7 +62,7 @@ public:
 
 // A window owning a data module: conversions are the identity, the edit
 // state is whatever the test says.
-class FakeForm : public Component, public data::DataModuleOwner {
+class FakeForm : public component::Component, public data::DataModuleOwner {
 public:
     int mode = data::emBrowse;
     bool requiredOk = true;
@@ -71,8 +71,8 @@ public:
     std::string fromUI(std::string_view text) const override { return std::string(text); }
     std::string dbToUI(std::string_view text) const override { return std::string(text); }
     int editMode() const override { return mode; }
-    bool CheckRequiredFields(DataSet&) override { return requiredOk; }
-    void UpdateRecordRights(DataSet&) override { ++rightsUpdates; }
+    bool CheckRequiredFields(db::DataSet&) override { return requiredOk; }
+    void UpdateRecordRights(db::DataSet&) override { ++rightsUpdates; }
 };
 
 // The resource program's data module in small, with its fields declared
@@ -100,7 +100,7 @@ struct ConnectedModule {
     LocalInstallation installation;
     FakeAppServer server;
     BrokerWithServices services;
-    ComponentPtr<FakeForm> form = makeComponent<FakeForm>();
+    component::ComponentPtr<FakeForm> form = component::makeComponent<FakeForm>();
     ResourceModule& dm = form->create<ResourceModule>();
     bool connected = false;
     explicit ConnectedModule(bool connect = true);

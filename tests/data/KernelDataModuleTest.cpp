@@ -11,6 +11,15 @@
 #include "tests/data/DataModuleFixture.h"
 
 namespace corvane::test {
+
+using db::ClientDataSet;
+using db::DataSetState;
+using db::Field;
+
+using config::AlertLogFileName;
+
+using os::readWholeFile;
+
 namespace {
 
 using data::emEdit;

@@ -6,6 +6,10 @@
 #include "tests/data/DataModuleFixture.h"
 
 namespace corvane::test {
+
+using db::ClientDataSet;
+using db::Field;
+
 namespace {
 
 struct Lookups : ::testing::Test {

@@ -16,6 +16,16 @@
 #include "tests/platform/report/XlsReadBack.h"
 
 namespace corvane::test {
+
+using db::ClientDataSet;
+using db::DataSource;
+using db::Field;
+
+using component::ComponentPtr;
+using component::makeComponent;
+
+using os::nativePath;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -10,6 +10,10 @@
 #include "platform/db/DataSet.h"
 
 namespace corvane::data {
+
+using db::DataSet;
+using db::Field;
+
 namespace {
 
 // One record with a text, a number, a float, a date and a date-time.

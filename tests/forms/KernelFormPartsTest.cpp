@@ -10,6 +10,13 @@
 #include "platform/ui/StdCtrls.h"
 
 namespace corvane::forms {
+
+using db::DataSource;
+
+using component::Component;
+using component::ComponentPtr;
+using component::makeComponent;
+
 namespace {
 
 constexpr std::uint32_t T = 0xFFFF00FF;  // the transparent colour (bottom-left)

@@ -16,6 +16,11 @@
 #include "tests/data/DataModuleFixture.h"
 
 namespace corvane::forms {
+
+using db::ClientDataSet;
+using db::DataSetState;
+using db::Field;
+
 namespace {
 
 using namespace host::doubles;

@@ -15,6 +15,10 @@
 #include "tests/data/DataModuleFixture.h"
 
 namespace corvane::forms {
+
+using db::ClientDataSet;
+using db::Field;
+
 namespace {
 
 using namespace host::doubles;

@@ -9,6 +9,12 @@
 #include "tests/support/TestSupport.h"
 
 namespace corvane::host {
+
+using config::AlertLogFileName;
+using config::ButtonCaption;
+
+using os::nativePath;
+
 namespace {
 
 using namespace doubles;

@@ -11,6 +11,9 @@
 #include "tests/workcenter/testp01/TestP01Form.h"
 
 namespace corvane::host {
+
+using component::MethodRef;
+
 namespace {
 
 using namespace doubles;

@@ -9,6 +9,9 @@
 #include "tests/support/TestSupport.h"
 
 namespace corvane::host {
+
+using com::ServerEndpoint;
+
 namespace {
 
 using namespace doubles;

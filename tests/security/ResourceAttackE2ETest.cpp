@@ -20,6 +20,9 @@
 #include "tests/support/TestSupport.h"
 
 using namespace corvane;
+
+using corvane::com::createRemoteObject;
+using corvane::com::ServerEndpoint;
 using wire::RequestKind;
 using Clock = std::chrono::steady_clock;
 

@@ -15,6 +15,8 @@
 
 using namespace corvane;
 
+using corvane::com::createRemoteObject;
+
 namespace {
 
 class RowRights : public ::testing::Test {

@@ -15,6 +15,10 @@
 #include "tests/support/TestSupport.h"
 
 using namespace corvane;
+
+using corvane::com::createRemoteObject;
+using corvane::com::RemoteConnection;
+using corvane::com::ServerEndpoint;
 using wire::RequestKind;
 
 namespace {

@@ -14,6 +14,10 @@
 
 using namespace corvane;
 
+using corvane::com::createRemoteObject;
+using corvane::com::RemoteConnection;
+using corvane::com::ServerEndpoint;
+
 namespace {
 
 std::string profileWith(const test::TempDir& dir, const test::CertificateFiles& files, bool tls) {

@@ -7,6 +7,9 @@
 #include "workcenter/HostProfile.h"
 
 namespace corvane::workcenter {
+
+using config::setHostInterfaceCodePage;
+
 namespace {
 
 TEST(ProgramModuleTest, LoadFailuresGiveTheHostsStatuses) {

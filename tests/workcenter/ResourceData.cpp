@@ -9,6 +9,14 @@
 
 namespace corvane::test {
 
+using db::ClientDataSet;
+using db::Field;
+
+using controls::ForceFieldText;
+
+using config::IntToZeroStr;
+using config::WriteAlertLog;
+
 namespace {
 
 struct Column {

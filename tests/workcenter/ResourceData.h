@@ -8,9 +8,9 @@
 // (its name is filled in), a capacity is never negative, and a new record
 // proposes capacity 0 and the company's default factory.
 
-namespace corvane {
+namespace corvane::db {
 class ClientDataSet;
-}
+}  // namespace corvane::db
 
 namespace corvane::data {
 class TdmRadical;
@@ -18,10 +18,10 @@ class TdmRadical;
 
 namespace corvane::test {
 
-void addResourceFields(ClientDataSet& cds);
+void addResourceFields(db::ClientDataSet& cds);
 // Labels and the field checks of the resource program on cds.
-void attachResourceChecks(data::TdmRadical& module, ClientDataSet& cds);
+void attachResourceChecks(data::TdmRadical& module, db::ClientDataSet& cds);
 // The new record's proposals.
-void proposeResourceDefaults(data::TdmRadical& module, ClientDataSet& cds);
+void proposeResourceDefaults(data::TdmRadical& module, db::ClientDataSet& cds);
 
 }  // namespace corvane::test

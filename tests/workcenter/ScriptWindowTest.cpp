@@ -19,6 +19,10 @@
 
 namespace corvane::workcenter {
 
+using db::DataSet;
+using db::DataSetState;
+using db::DataSource;
+
 // A form with an edit state, as the maintenance forms publish it.
 class EditingForm : public ui::Form {
     CORVANE_COMPONENT()

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace corvane::host {
+namespace corvane::workcenter {
 
 namespace {
 
@@ -132,4 +132,4 @@ std::string formatCalcValue(double value) {
     return text;
 }
 
-}  // namespace corvane::host
+}  // namespace corvane::workcenter

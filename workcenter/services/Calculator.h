@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-namespace corvane::host {
+namespace corvane::workcenter {
 
 std::optional<double> evaluateExpression(std::string_view expression);
 // The value as the calculator shows it: up to 10 decimals, no trailing zeros.
 std::string formatCalcValue(double value);
 
-}  // namespace corvane::host
+}  // namespace corvane::workcenter

@@ -2,7 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 
-namespace corvane::host {
+namespace corvane::workcenter {
 
 int ScriptedChooser::choose(const ChoiceRequest& request) {
     if (queue_.empty()) throw EOleError("the " + request.kind + " list opened but no pick was queued");
@@ -16,4 +16,4 @@ int ScriptedChooser::choose(const ChoiceRequest& request) {
     return static_cast<int>(row - 1);
 }
 
-}  // namespace corvane::host
+}  // namespace corvane::workcenter

@@ -9,7 +9,7 @@
 
 #include "platform/core/Variant.h"
 
-namespace corvane::host {
+namespace corvane::workcenter {
 
 struct ChoiceRequest {
     std::string kind;                               // "lookup", "phrase" or "character"
@@ -38,4 +38,4 @@ private:
     std::deque<Variant>& queue_;
 };
 
-}  // namespace corvane::host
+}  // namespace corvane::workcenter

@@ -6,7 +6,11 @@
 #include "platform/core/Exceptions.h"
 #include "workcenter/services/Calculator.h"
 
-namespace corvane::host {
+namespace corvane::workcenter {
+
+using com::createRemoteObject;
+using com::RemoteConnection;
+using com::ServerEndpoint;
 
 using com::Args;
 using com::DispatchObject;
@@ -129,4 +133,4 @@ HostServiceObjects connectHostServices(const ServerEndpoint& endpoint, std::shar
             makeGateway(serverGateway)};
 }
 
-}  // namespace corvane::host
+}  // namespace corvane::workcenter

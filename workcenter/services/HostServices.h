@@ -17,7 +17,7 @@
 #include "platform/core/Dispatch.h"
 #include "workcenter/services/Chooser.h"
 
-namespace corvane::host {
+namespace corvane::workcenter {
 
 struct HostServiceObjects {
     DispatchRef validator;
@@ -35,7 +35,7 @@ DispatchRef makeGateway(DispatchRef serverGateway);
 // With a program id, the server is told which program the services work
 // for: their SQL then reaches that program's tables with the user's rights
 // on it. Raises EOleError when the server cannot be reached or refuses.
-HostServiceObjects connectHostServices(const ServerEndpoint& endpoint, std::shared_ptr<Chooser> chooser,
+HostServiceObjects connectHostServices(const com::ServerEndpoint& endpoint, std::shared_ptr<Chooser> chooser,
                                        const std::string& programId = {});
 
-}  // namespace corvane::host
+}  // namespace corvane::workcenter

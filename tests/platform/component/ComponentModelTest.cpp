@@ -10,6 +10,13 @@
 #include "platform/component/Component.h"
 
 namespace corvane {
+
+using component::Component;
+using component::ComponentRef;
+using component::Event;
+using component::makeComponent;
+using component::MethodRef;
+
 namespace {
 
 // A small component with one property of each kind the publisher knows.

@@ -14,6 +14,19 @@
 #include "tests/support/TestSupport.h"
 
 namespace corvane {
+
+using db::ClientDataSet;
+using db::DataSet;
+using db::DataSetState;
+using db::DataSource;
+using db::EReconcileError;
+using db::ixCaseInsensitive;
+using db::ixDescending;
+using db::MemoryProvider;
+using db::ProviderDispatch;
+using db::ReconcileAction;
+using db::UpdateStatus;
+
 namespace {
 
 Variant request(std::string_view where, std::string_view orderBy) {

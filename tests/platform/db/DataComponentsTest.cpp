@@ -9,6 +9,21 @@
 #include "tests/support/TestSupport.h"
 
 namespace corvane {
+
+using db::ClientDataSet;
+using db::DataSet;
+using db::DataSource;
+using db::Field;
+using db::FieldKind;
+using db::MemoryProvider;
+
+using component::Component;
+using component::ComponentPtr;
+using component::ComponentRef;
+using component::makeComponent;
+using component::PropInfo;
+using component::TypeKind;
+
 namespace {
 
 std::vector<std::string> publishedEvents(const Component& component) {

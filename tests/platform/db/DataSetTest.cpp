@@ -9,6 +9,20 @@
 #include "tests/support/TestSupport.h"
 
 namespace corvane {
+
+using db::Bookmark;
+using db::ClientDataSet;
+using db::DataSet;
+using db::DataSetState;
+using db::DataSource;
+using db::Field;
+using db::FieldKind;
+using db::MemoryProvider;
+
+using component::MethodRef;
+using component::PropInfo;
+using component::TypeKind;
+
 namespace {
 
 class DataSetTest : public ::testing::Test {

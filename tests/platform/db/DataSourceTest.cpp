@@ -10,6 +10,19 @@
 #include "tests/support/TestSupport.h"
 
 namespace corvane {
+
+using db::ClientDataSet;
+using db::DataSetState;
+using db::dataSetStateName;
+using db::DataSetTableModel;
+using db::DataSource;
+using db::Field;
+using db::FieldDataLink;
+using db::MemoryProvider;
+using db::TableModelListener;
+
+using component::TypeKind;
+
 namespace {
 
 class DataSourceTest : public ::testing::Test {

@@ -6,6 +6,9 @@
 
 namespace corvane::test {
 
+using db::ClientDataSet;
+using db::MemoryProvider;
+
 std::u16string wide(std::string_view gbk) { return codePageToUtf16(gbk); }
 
 std::vector<ColumnDef> resourceColumns() {

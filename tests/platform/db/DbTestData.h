@@ -16,12 +16,12 @@ namespace corvane::test {
 std::vector<ColumnDef> resourceColumns();
 // Rows R01..Rnn: name "资源n" (UTF-16), factory F1 or F2 by parity,
 // capacity n * 1.5, FLAG 0.
-MemoryProvider::Table resourceTable(int rows);
+db::MemoryProvider::Table resourceTable(int rows);
 DataPacket resourcePacket(int rows);
 // A provider "pvdMain" serving resourceTable(rows).
-std::shared_ptr<MemoryProvider> resourceProvider(int rows);
+std::shared_ptr<db::MemoryProvider> resourceProvider(int rows);
 // A client data set on that provider, opened with all rows.
-void openOn(ClientDataSet& cds, const std::shared_ptr<MemoryProvider>& provider, int packetRecords = -1);
+void openOn(db::ClientDataSet& cds, const std::shared_ptr<db::MemoryProvider>& provider, int packetRecords = -1);
 
 std::u16string wide(std::string_view gbk);
 

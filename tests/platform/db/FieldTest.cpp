@@ -10,6 +10,17 @@
 #include "tests/support/TestSupport.h"
 
 namespace corvane {
+
+using db::ClientDataSet;
+using db::DataSet;
+using db::EditMask;
+using db::Field;
+using db::FormatFloat;
+
+using component::MethodRef;
+using component::PropInfo;
+using component::TypeKind;
+
 namespace {
 
 class FieldTest : public ::testing::Test {

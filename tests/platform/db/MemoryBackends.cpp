@@ -7,6 +7,11 @@
 #include "platform/db/MemoryProvider.h"
 
 namespace corvane::test {
+
+using db::ClientDataSet;
+using db::MemoryProvider;
+using db::ProviderDispatch;
+
 namespace {
 
 class MemoryBackend : public SavingBackend {

@@ -8,6 +8,14 @@
 #include "platform/core/Exceptions.h"
 
 namespace corvane::test {
+
+using db::ClientDataSet;
+using db::DataSet;
+using db::DataSetState;
+using db::EReconcileError;
+using db::MemoryProvider;
+using db::ReconcileAction;
+
 namespace {
 
 using model::Op;

@@ -28,7 +28,7 @@ public:
     virtual ~ModelBackend() = default;
     // Points cds at pvdMain through the user's connection (the same one
     // each time; one session per user on the server).
-    virtual void connect(ClientDataSet& cds, User user) = 0;
+    virtual void connect(db::ClientDataSet& cds, User user) = 0;
     // Puts the table back to the rows every sequence starts from
     // (baselineRows(); FLAG may have moved on).
     virtual void restoreBaseline() = 0;
@@ -46,7 +46,7 @@ struct ModelBackendMaker {
 std::vector<model::Row> baselineRows();
 // The same as a table of the in-memory provider (texts in UTF-16): the
 // server's demo resources in small, for every test on that provider.
-MemoryProvider::Table baselineTable();
+db::MemoryProvider::Table baselineTable();
 // Restores the baseline through the checker's connection: removes, mends
 // and adds rows as a client would, in one apply.
 void restoreThroughClient(ModelBackend& backend);

@@ -11,6 +11,14 @@
 #include "tests/support/TestSupport.h"
 
 namespace corvane {
+
+using db::Bookmark;
+using db::ClientDataSet;
+using db::EReconcileError;
+using db::ixDescending;
+using db::MemoryProvider;
+using db::ReconcileAction;
+
 namespace {
 
 class RecordLifetimeTest : public ::testing::Test {

@@ -7,6 +7,9 @@
 #include "platform/core/ReconcileCode.h"
 
 namespace corvane::test::model {
+
+using db::ReconcileAction;
+
 namespace {
 
 bool keyFirst(const Row& a, const Row& b) { return a.key < b.key; }

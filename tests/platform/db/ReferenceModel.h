@@ -119,7 +119,7 @@ public:
     Outcome revertRecord();
     Outcome cancelUpdates();
     Outcome mergeChangeLog();
-    Outcome applyUpdates(int maxErrors, const std::vector<ReconcileAction>& answers);
+    Outcome applyUpdates(int maxErrors, const std::vector<db::ReconcileAction>& answers);
     Outcome setIndex(bool on);
 
     // Another user's saved changes.

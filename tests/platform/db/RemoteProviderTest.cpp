@@ -11,6 +11,9 @@
 #include "tests/support/TestSupport.h"
 
 namespace corvane {
+
+using db::ClientDataSet;
+
 namespace {
 
 Variant request(std::string_view where, std::string_view orderBy) {

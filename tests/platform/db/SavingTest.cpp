@@ -6,6 +6,10 @@
 
 namespace corvane::test {
 
+using db::ClientDataSet;
+using db::EReconcileError;
+using db::ReconcileAction;
+
 void appendResource(ClientDataSet& cds, const std::string& key, const std::string& name, const std::string& factory) {
     cds.append();
     cds.fieldByName("MB001").setAsString(key);

@@ -25,7 +25,7 @@ public:
     virtual ~SavingBackend() = default;
     // Points the data set at pvdMain on a connection of its own (a session
     // of its own on the server), as another user would have.
-    virtual void connect(ClientDataSet& cds) = 0;
+    virtual void connect(db::ClientDataSet& cds) = 0;
 };
 
 struct BackendMaker {
@@ -35,7 +35,8 @@ struct BackendMaker {
 };
 
 // Appends and posts a resource with FLAG 1 (the other fields left empty).
-void appendResource(ClientDataSet& cds, const std::string& key, const std::string& name, const std::string& factory);
+void appendResource(db::ClientDataSet& cds, const std::string& key, const std::string& name,
+                    const std::string& factory);
 
 // Names each instance after its backend.
 inline std::string backendName(const ::testing::TestParamInfo<BackendMaker>& info) { return info.param.name; }
@@ -45,7 +46,7 @@ protected:
     void SetUp() override;
     // cds on pvdMain of a connection of its own, every row of the condition
     // fetched, in key order.
-    void open(ClientDataSet& cds, const std::string& where);
+    void open(db::ClientDataSet& cds, const std::string& where);
     static std::string keyIs(const std::string& key) { return "MPSMB.MB001='" + key + "'"; }
     // The field of the stored row, read afresh; nullopt when no row has the key.
     std::optional<Variant> stored(const std::string& key, const std::string& field);

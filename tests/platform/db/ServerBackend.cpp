@@ -7,6 +7,10 @@
 
 namespace corvane::test {
 
+using com::createRemoteObject;
+
+using db::ClientDataSet;
+
 ServerBackend::ServerBackend() : server_((dir_ / "e2e.db").string()) {}
 
 DispatchRef ServerBackend::login() {

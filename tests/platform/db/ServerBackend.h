@@ -16,7 +16,7 @@ public:
     ServerBackend();
     // A logged-in application-server object on a connection of its own.
     DispatchRef login();
-    void connect(ClientDataSet& cds) override;
+    void connect(db::ClientDataSet& cds) override;
 
 private:
     TempDir dir_;
@@ -26,7 +26,7 @@ private:
 // The model test's users, each logged in once on a connection of their own.
 class ServerModelBackend : public ModelBackend {
 public:
-    void connect(ClientDataSet& cds, User user) override;
+    void connect(db::ClientDataSet& cds, User user) override;
     void restoreBaseline() override { restoreThroughClient(*this); }
     // The server stamps FLAG and checks the changed columns' original values.
     model::SavingRules savingRules() const override { return {.stampsFlag = true, .matchesChangedColumns = true}; }

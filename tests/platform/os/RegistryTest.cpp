@@ -9,6 +9,19 @@
 #include "tests/support/TestSupport.h"
 
 namespace corvane {
+
+using os::appendToFile;
+using os::directoryExists;
+using os::fileExists;
+using os::forceDirectories;
+using os::kDefaultRegistryPath;
+using os::kLocalMachine;
+using os::nativePath;
+using os::readWholeFile;
+using os::registryFilePath;
+using os::RegistryKey;
+using os::systemCodePage;
+
 namespace {
 
 TEST(RegistryTest, ReadsKeysAndValuesWithoutRegardToCase) {

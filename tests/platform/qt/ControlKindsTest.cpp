@@ -35,6 +35,26 @@
 #include "tests/support/TestSupport.h"
 
 namespace corvane::qt {
+
+using db::DataSet;
+using db::DataSource;
+
+using controls::glyphFactoryLookup;
+using controls::glyphPhrase;
+using controls::TBitCheckBox;
+using controls::TDBLabel;
+using controls::TF2Button;
+using controls::TFCheckListBox;
+using controls::TFDbCheckBox;
+using controls::TLabelPosition;
+using controls::TQvBtnDBEdit;
+using controls::TQVCheckBox;
+using controls::TQvComboBox;
+using controls::TQvDBComboBox;
+using controls::TQvDBEdit;
+using controls::TQvRadioButton;
+using controls::WM_F2LOOKUP;
+
 namespace {
 
 // The first data page of the resource master window, and the query and

@@ -45,6 +45,15 @@
 #include "tests/support/TestSupport.h"
 
 namespace corvane::qt {
+
+using db::DataSet;
+using db::DataSetState;
+using db::DataSource;
+
+using controls::ExtPageControl;
+using controls::TDBLabel;
+using controls::TGSpeedButton;
+
 namespace {
 
 class Pictures : public ui::PictureStore {

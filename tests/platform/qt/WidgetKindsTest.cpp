@@ -21,6 +21,10 @@
 #include "tests/platform/qt/QtTestApp.h"
 
 namespace corvane::qt {
+
+using controls::ExtPageControl;
+using controls::TDBLabel;
+
 namespace {
 
 // A control kind the platform does not have: a dial with a position.

@@ -11,6 +11,9 @@
 #include "platform/report/CompoundFile.h"
 
 namespace corvane {
+
+using report::CompoundFileLayout;
+
 namespace {
 
 using L = CompoundFileLayout;

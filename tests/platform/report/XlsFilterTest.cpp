@@ -18,6 +18,13 @@
 #include "tests/support/TestSupport.h"
 
 namespace corvane {
+
+using report::EXlsCreateError;
+using report::EXlsError;
+using report::EXlsLimitError;
+using report::XlsCellType;
+using report::XlsFilter;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -9,6 +9,9 @@
 #include "tests/support/TestSupport.h"
 
 namespace corvane::ui {
+
+using db::DataSource;
+
 namespace {
 
 struct PropCase {

@@ -9,6 +9,12 @@
 #include "platform/ui/StdCtrls.h"
 
 namespace corvane::ui {
+
+using db::DataSet;
+using db::DataSetState;
+using db::DataSource;
+using db::Field;
+
 namespace {
 
 struct Bound {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace corvane::host;
+using namespace corvane::workcenter;
 
 TEST(Calculator, EvaluatesArithmetic) {
     struct Case {

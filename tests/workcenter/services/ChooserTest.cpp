@@ -5,7 +5,7 @@
 #include "platform/core/Exceptions.h"
 
 using namespace corvane;
-using namespace corvane::host;
+using namespace corvane::workcenter;
 
 TEST(ScriptedChooser, AnswersFromTheQueueCountingRowsFromOne) {
     std::deque<Variant> queue{Variant(2), Variant(), Variant(1)};

@@ -11,7 +11,7 @@
 #include "tests/support/TestSupport.h"
 
 using namespace corvane;
-using namespace corvane::host;
+using namespace corvane::workcenter;
 
 namespace {
 

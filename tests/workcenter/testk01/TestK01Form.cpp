@@ -13,6 +13,11 @@
 
 namespace corvane::testk01 {
 
+using db::ClientDataSet;
+using db::DataSet;
+using db::DataSource;
+using db::Field;
+
 CORVANE_DEFINE_CLASS(TdmTestK01, "TdmTestK01", data::TdmBase, (void)p)
 
 TdmTestK01::TdmTestK01() {

@@ -44,7 +44,7 @@ public:
     void HandleF2Key(int& key, ui::Control* control) override;
     void FormClose(ui::Component* sender, ui::CloseAction& action) override;
     int editMode() const override { return EditMode; }
-    bool CheckRequiredFields(DataSet& dataSet) override;
+    bool CheckRequiredFields(db::DataSet& dataSet) override;
     bool scriptCommand(std::string_view command, std::string_view argument, std::vector<std::string>& output) override;
 
 private:

@@ -15,6 +15,9 @@
 
 namespace corvane::testp01 {
 
+using db::DataSet;
+using db::DataSource;
+
 CORVANE_DEFINE_CLASS(TestP01Form, "TfrmTestP01", ui::Form, (void)p)
 
 std::string programIdOf(const std::string& modulePath) {

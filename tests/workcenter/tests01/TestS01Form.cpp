@@ -10,6 +10,12 @@
 
 namespace corvane::tests01 {
 
+using db::DataSource;
+using db::Field;
+
+using config::CutToken;
+using config::parseIntegerText;
+
 namespace {
 // The result code of the last test window that closed (the windows of one
 // module share it, so a window can report on one it opened).
