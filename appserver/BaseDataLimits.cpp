@@ -47,7 +47,7 @@ std::set<std::string> identifiersOf(std::string_view sql) {
 
 KeyTextFormat KeyTextFormat::of(Database& db, const std::string& table, const std::vector<std::string>& keys) {
     KeyTextFormat format;
-    std::vector<ColumnInfo> columns = db.tableColumns(table);
+    const std::vector<ColumnInfo>& columns = db.tableColumns(table);
     for (const std::string& key : keys) {
         if (!isIdentifier(key)) throw EOleError("invalid key column " + key);
         int size = 0;

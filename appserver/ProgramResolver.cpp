@@ -27,10 +27,7 @@ bool ProgramResolver::serverStamped(std::string_view column) {
 }
 
 bool ProgramResolver::tableHas(std::string_view column) {
-    if (tableColumns_.empty())
-        for (const ColumnInfo& c : session().db().tableColumns(spec().table))
-            tableColumns_.push_back(upperAscii(c.name));
-    return std::find(tableColumns_.begin(), tableColumns_.end(), upperAscii(column)) != tableColumns_.end();
+    return columnIndex(session().db().tableColumns(spec().table), column) >= 0;
 }
 
 void ProgramResolver::beforeApply(const DeltaRow& row) {

@@ -32,12 +32,10 @@ protected:
 
 private:
     void checkRight(const DeltaRow& row);
-    // Whether the table has the column (its columns are read once).
+    // Whether the table has the column (the connection knows its columns).
     bool tableHas(std::string_view column);
     // A column the server writes itself (audit stamps, FLAG).
     static bool serverStamped(std::string_view column);
-
-    std::vector<std::string> tableColumns_;  // upper case; read on first use
 };
 
 }  // namespace corvane::appserver

@@ -104,7 +104,9 @@ std::string Provider::buildSelect(bool count) const {
                    (orderBy_[i].descending ? " DESC" : "");
         if (spec_.rowLimit && session_.topRow > 0) sql += " LIMIT " + std::to_string(session_.topRow);
     }
-    return translateSqlServerDialect(sql);
+    // A data set asks the same query again and again: translate it once.
+    if (sql != translated_.first) translated_ = {sql, translateSqlServerDialect(sql)};
+    return translated_.second;
 }
 
 std::vector<Variant> Provider::parameters() const {
@@ -128,13 +130,23 @@ Database& Provider::readConnection() {
 
 void Provider::open() {
     close();
-    cursor_ = readConnection().prepare(buildSelect(false), guard());
+    std::string sql = buildSelect(false);
+    cursor_ = readConnection().prepare(sql, guard());
     cursor_->setFetchSize(fetchSize_);
     std::vector<Variant> params = parameters();
     for (int i = 0; i < cursor_->parameterCount(); ++i)
         cursor_->bind(i + 1, i < static_cast<int>(params.size()) ? params[i] : Variant(u""));
+    // The same statement has the same columns (clients cannot change the schema).
+    if (sql != columnsSql_) describeColumns();
+    columnsSql_ = std::move(sql);
+    opened_ = true;
+    hasRow_ = cursor_->step();
+    exhausted_ = !hasRow_;
+}
 
-    std::vector<ColumnInfo> tableColumns = session_.db().tableColumns(spec_.table);
+void Provider::describeColumns() {
+    columnsSql_.clear();
+    const std::vector<ColumnInfo>& tableColumns = session_.db().tableColumns(spec_.table);
     columns_.clear();
     for (int i = 0; i < cursor_->columnCount(); ++i) {
         ColumnInfo info = cursor_->column(i);
@@ -150,9 +162,6 @@ void Provider::open() {
             def.flags |= cfKey | cfRequired;
         columns_.push_back(std::move(def));
     }
-    opened_ = true;
-    hasRow_ = cursor_->step();
-    exhausted_ = !hasRow_;
 }
 
 std::string Provider::getRecords(int count, bool reset, std::size_t& rows) {

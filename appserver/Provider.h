@@ -45,6 +45,8 @@ private:
     StatementGuard guard() const;
     Database& readConnection();
     void open();
+    // The packet columns of the open cursor's statement.
+    void describeColumns();
 
     Session& session_;
     ProviderSpec spec_;
@@ -53,6 +55,8 @@ private:
     std::unique_ptr<Database> readDb_;
     std::unique_ptr<corvane::appserver::Statement> cursor_;
     std::vector<ColumnDef> columns_;
+    std::string columnsSql_;                                  // the statement columns_ describe
+    mutable std::pair<std::string, std::string> translated_;  // the last select, and as the engine runs it
     bool hasRow_ = false;
     bool exhausted_ = true;
     bool opened_ = false;

@@ -413,22 +413,14 @@ using Clock = std::chrono::steady_clock;
 // Reads one frame's payload; false when the client closed the connection
 // between frames. The first byte may be awaited until `idleDeadline`; the
 // rest of the frame must arrive within the frame time. The buffer grows
-// with the bytes that arrive, never ahead of them.
+// with the bytes that arrive, not with the length announced.
 bool readFrame(com::Channel& channel, const ServerConfig& config, Clock::time_point idleDeadline,
                std::string& payload) {
     unsigned char header[wire::kFrameHeaderSize];
     if (channel.readSome(reinterpret_cast<char*>(header), 1, idleDeadline) == 0) return false;
     Clock::time_point frameDeadline = Clock::now() + std::chrono::seconds(config.frameTimeoutSeconds);
     channel.readExactly(reinterpret_cast<char*>(header) + 1, sizeof header - 1, frameDeadline);
-    std::size_t length = wire::frameLength(header, config.maxFrameSize);
-    payload.clear();
-    payload.reserve(std::min<std::size_t>(length, 64 * 1024));
-    char chunk[64 * 1024];
-    while (payload.size() < length) {
-        std::size_t n = channel.readSome(chunk, std::min(sizeof chunk, length - payload.size()), frameDeadline);
-        if (n == 0) throw com::EChannelError("the client closed the connection inside a frame");
-        payload.append(chunk, n);
-    }
+    channel.readPayload(payload, wire::frameLength(header, config.maxFrameSize), frameDeadline);
     return true;
 }
 

@@ -29,13 +29,17 @@ TableResolver::TableResolver(Session& session, const ProviderSpec& spec) : sessi
 TableResolver::~TableResolver() = default;
 
 void TableResolver::mapColumns(const Delta& delta) {
-    std::vector<ColumnInfo> tableColumns = session_.db().tableColumns(spec_.table);
+    const std::vector<ColumnInfo>& tableColumns = session_.db().tableColumns(spec_.table);
     if (tableColumns.empty()) throw EOleError("the program's table " + spec_.table + " does not exist");
     delta_ = &delta;
     tableColumn_.clear();
+    tableColumn_.reserve(delta.columns.size());
     for (const ColumnDef& c : delta.columns) {
         if (!isIdentifier(c.name)) throw EOleError("invalid column name in the changes: " + c.name);
-        tableColumn_.push_back(columnIndex(tableColumns, c.name));
+        // A delta usually lists the table's columns in the table's order.
+        std::size_t at = tableColumn_.size();
+        bool inPlace = at < tableColumns.size() && tableColumns[at].name == c.name;
+        tableColumn_.push_back(inPlace ? static_cast<int>(at) : columnIndex(tableColumns, c.name));
     }
     keyColumns_.clear();
     for (const std::string& key : spec_.keyFields) {

@@ -135,8 +135,9 @@ public:
     virtual std::int64_t changes() const = 0;
     virtual bool tableExists(std::string_view table) = 0;
     // The table's columns with their declared types, in order; empty when
-    // the table does not exist.
-    virtual std::vector<ColumnInfo> tableColumns(std::string_view table) = 0;
+    // the table does not exist. Read once per connection (clients cannot
+    // change the schema); valid while the connection lives.
+    virtual const std::vector<ColumnInfo>& tableColumns(std::string_view table) = 0;
 };
 
 // Opens (creating when missing) an SQLite database file. readOnly opens a

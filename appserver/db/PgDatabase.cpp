@@ -240,6 +240,7 @@ public:
             throw ESqlError("the transaction failed and was rolled back");
     }
     void rollback() override {
+        if (conn_ && PQstatus(conn_) == CONNECTION_OK) collectSentAhead();
         if (conn_ && PQtransactionStatus(conn_) != PQTRANS_IDLE && PQtransactionStatus(conn_) != PQTRANS_UNKNOWN)
             Result(PQexec(conn_, "ROLLBACK"));
     }
@@ -250,19 +251,28 @@ public:
         run("RELEASE SAVEPOINT " + std::string(name));
     }
     bool inTransaction() const override {
+        if (conn_ && PQstatus(conn_) == CONNECTION_OK) collectSentAhead();
         PGTransactionStatusType s = conn_ ? PQtransactionStatus(conn_) : PQTRANS_UNKNOWN;
         return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
     }
     std::int64_t changes() const override { return changes_; }
     bool tableExists(std::string_view table) override { return isRelation(upperAscii(table)); }
-    std::vector<ColumnInfo> tableColumns(std::string_view table) override;
+    const std::vector<ColumnInfo>& tableColumns(std::string_view table) override;
 
     // For statements and cursors.
     PGconn* live() {
         if (gStopping.load(std::memory_order_relaxed))
             throw ESqlInterrupted("the statement was stopped: the server is shutting down");
         if (!conn_ || PQstatus(conn_) != CONNECTION_OK) throw lost();
+        collectSentAhead();
         return conn_;
+    }
+    // Sends a command whose answer nobody awaits (closing a cursor): the
+    // database runs it at once, and its answer is collected before the
+    // connection's next command.
+    void sendAhead(const std::string& sql) {
+        PGconn* c = live();
+        sentAhead_ = PQsendQuery(c, sql.c_str()) == 1;
     }
     void check(const PGresult* r);
     ESqlError lost() const {
@@ -284,14 +294,21 @@ public:
     std::uint64_t cursorGeneration = 1;  // grows when an error ended the read transaction
     int nextCursor = 1;
     void endReadTransactionAfterError() {
+        collectSentAhead();
         Result(PQexec(conn_, "ROLLBACK"));
         openCursors = 0;
         ++cursorGeneration;
     }
 
 private:
+    void collectSentAhead() const {
+        if (!sentAhead_) return;
+        sentAhead_ = false;
+        while (PGresult* r = PQgetResult(conn_)) PQclear(r);
+    }
     void connect();
     void resetConnectionState() {
+        sentAhead_ = false;
         statementNames_.clear();
         openCursors = 0;
         ++cursorGeneration;
@@ -319,6 +336,7 @@ private:
     int cancelSlot_ = -1;
     std::string where_;
     std::int64_t changes_ = 0;
+    mutable bool sentAhead_ = false;  // a command's answer is still to be collected
     std::map<std::string, std::string> statementNames_;
     int nextStatement_ = 1;
     std::optional<std::set<std::string>> relations_;
@@ -514,11 +532,12 @@ ColumnInfo PgDatabase::describeColumn(const PGresult* r, int i, const std::vecto
     return c;
 }
 
-std::vector<ColumnInfo> PgDatabase::tableColumns(std::string_view table) {
+const std::vector<ColumnInfo>& PgDatabase::tableColumns(std::string_view table) {
+    static const std::vector<ColumnInfo> none;  // the table may come later
     std::string key = upperAscii(table);
     auto known = columnCache_.find(key);
     if (known != columnCache_.end()) return known->second;
-    if (!isIdentifier(table) || !isRelation(key)) return {};
+    if (!isIdentifier(table) || !isRelation(key)) return none;
     Params params{lowerAscii(table)};
     auto results = pipeline({{PipelineStep::Kind::Query,
                               "SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a "
@@ -535,8 +554,8 @@ std::vector<ColumnInfo> PgDatabase::tableColumns(std::string_view table) {
         c.originColumn = c.name;
         columns.push_back(std::move(c));
     }
-    if (!columns.empty()) columnCache_[key] = columns;
-    return columns;
+    if (columns.empty()) return none;
+    return columnCache_[key] = std::move(columns);
 }
 
 std::string PgDatabase::cachedName(const std::string& sql, bool& known) {
@@ -717,9 +736,6 @@ private:
         if (begins) steps.push_back({K::Query, "BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY"});
         steps.push_back({K::Query, "SAVEPOINT cursor_open"});
         steps.push_back({K::Query, std::string("SET LOCAL ROLE ") + kReaderRole});
-        const std::size_t describe = steps.size() + 1;
-        steps.push_back({K::Prepare, "", nullptr, sql_});
-        steps.push_back({K::Describe, ""});
         steps.push_back({K::Query, "DECLARE " + name_ + " NO SCROLL CURSOR FOR " + sql_, &params_});
         steps.push_back({K::Query, "SET LOCAL ROLE NONE"});
         steps.push_back({K::Query, "RELEASE SAVEPOINT cursor_open"});
@@ -727,7 +743,9 @@ private:
         steps.push_back({K::Query, "FETCH " + std::to_string(fetchSize_) + " FROM " + name_});
         try {
             auto results = db_.pipeline(steps);
-            description_ = std::move(results[describe]);
+            // A fetch's answer describes the columns, rows or none.
+            description_.reset(PQcopyResult(results[fetch].get(), PG_COPYRES_ATTRS));
+            if (!description_) throw ESqlError("out of memory reading the columns of a query");
             take(std::move(results[fetch]));
         } catch (const ESqlConnectionLost&) {
             throw;
@@ -748,8 +766,8 @@ private:
         if (generation_ != db_.cursorGeneration) return;  // its transaction is gone
         --db_.openCursors;
         try {
-            std::string sql = "CLOSE " + name_ + (db_.openCursors == 0 ? "; COMMIT" : "");
-            Result(PQexec(db_.live(), sql.c_str()));
+            // Nothing waits for the answer: the next command collects it.
+            db_.sendAhead("CLOSE " + name_ + (db_.openCursors == 0 ? "; COMMIT" : ""));
         } catch (const ESqlError&) {
             // The connection is gone or the server stops: nothing to close.
         }

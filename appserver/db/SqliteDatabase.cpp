@@ -39,17 +39,18 @@ bool allowedFunction(const char* name) {
                        [&](std::string_view f) { return f == lower; });
 }
 
-// The guard of one prepare call, reached from the authorizer callback, with
-// the names the statement gives its own common table expressions.
+// The guard of one client statement, reached from the authorizer callback,
+// with the names the statement gives its own common table expressions. It
+// lives as long as the prepared statement: the engine prepares a statement
+// again when the schema changed, and asks the same guard then.
 struct AuthorizerContext {
-    const StatementGuard* guard = nullptr;
+    StatementGuard guard;
     std::vector<std::string> commonTables;
     std::string refusal;
 };
 
-int authorize(void* user, int action, const char* a, const char* b, const char*, const char* view) {
-    auto* ctx = static_cast<AuthorizerContext*>(user);
-    const StatementGuard& guard = *ctx->guard;
+int authorize(AuthorizerContext* ctx, int action, const char* a, const char* b, const char* view) {
+    const StatementGuard& guard = ctx->guard;
     auto deny = [&](std::string why) {
         if (ctx->refusal.empty()) ctx->refusal = std::move(why);
         return SQLITE_DENY;
@@ -152,17 +153,67 @@ struct StepClock {
     static constexpr int kBusyWaitMs = 30000;
 };
 
-// A prepared statement kept for reuse by its SQL text; `inUse` is set
-// while a Statement object holds it.
+// The authorizer stays installed on a connection for its whole life
+// (installing one expires every prepared statement); it asks the guard of
+// the client statement being prepared or stepped, and lets the server's
+// own statements (no guard) through.
+struct ActiveGuard {
+    AuthorizerContext* context = nullptr;
+
+    static int onAuthorize(void* self, int action, const char* a, const char* b, const char*, const char* view) {
+        AuthorizerContext* ctx = static_cast<ActiveGuard*>(self)->context;
+        return ctx ? authorize(ctx, action, a, b, view) : SQLITE_OK;
+    }
+};
+
+// Sets the guard for the time of one call into the engine.
+class GuardScope {
+public:
+    GuardScope(ActiveGuard& active, AuthorizerContext* context) : active_(active), saved_(active.context) {
+        active_.context = context;
+    }
+    ~GuardScope() { active_.context = saved_; }
+    GuardScope(const GuardScope&) = delete;
+    GuardScope& operator=(const GuardScope&) = delete;
+
+private:
+    ActiveGuard& active_;
+    AuthorizerContext* saved_;
+};
+
+// A prepared statement kept for reuse by its SQL text (and, for a client
+// statement, the guard it passed); `inUse` is set while a Statement object
+// holds it.
 struct CachedStatement {
     sqlite3_stmt* stmt = nullptr;
     bool inUse = false;
+    std::unique_ptr<AuthorizerContext> guard;  // client statements only
+    std::uint64_t lastUse = 0;
 };
+
+// The cache key of a client statement: its guard and its text.
+std::string clientStatementKey(const StatementGuard& guard, std::string_view sql) {
+    std::string key(1, static_cast<char>('0' + static_cast<int>(guard.use)));
+    for (const auto& [table, r] : guard.tables) {
+        key += table;
+        key += static_cast<char>(1 + (r.read ? 1 : 0) + (r.insert ? 2 : 0) + (r.update ? 4 : 0) + (r.remove ? 8 : 0));
+    }
+    key += '\0';
+    key += sql;
+    return key;
+}
 
 class SqliteStatement final : public Statement {
 public:
-    SqliteStatement(sqlite3* db, StepClock& clock, sqlite3_stmt* stmt, CachedStatement* cached = nullptr)
-        : db_(db), clock_(clock), stmt_(stmt), cached_(cached) {}
+    SqliteStatement(sqlite3* db, StepClock& clock, ActiveGuard& active, sqlite3_stmt* stmt, CachedStatement* cached,
+                    std::unique_ptr<AuthorizerContext> ownGuard = nullptr)
+        : db_(db),
+          clock_(clock),
+          active_(active),
+          stmt_(stmt),
+          cached_(cached),
+          ownGuard_(std::move(ownGuard)),
+          guard_(cached && cached->guard ? cached->guard.get() : ownGuard_.get()) {}
     ~SqliteStatement() override {
         if (cached_) {
             sqlite3_reset(stmt_);
@@ -213,10 +264,15 @@ public:
 
     bool step() override {
         clock_.startStep();
-        int rc = sqlite3_step(stmt_);
+        int rc;
+        {
+            GuardScope scope(active_, guard_);
+            if (guard_) guard_->refusal.clear();
+            rc = sqlite3_step(stmt_);
+        }
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
-        std::string message = sqlite3_errmsg(db_);
+        std::string message = guard_ && !guard_->refusal.empty() ? guard_->refusal : sqlite3_errmsg(db_);
         int primary = rc & 0xff;
         sqlite3_reset(stmt_);
         if (primary == SQLITE_CONSTRAINT) throw ESqlConstraint(message);
@@ -286,11 +342,22 @@ public:
 
     void reset() override { sqlite3_reset(stmt_); }
 
+    // Hands a statement that passed its checks to the cache entry that
+    // keeps it from now on (with its guard).
+    std::unique_ptr<AuthorizerContext> releaseGuard() { return std::move(ownGuard_); }
+    void keepIn(CachedStatement* cached) {
+        cached_ = cached;
+        guard_ = cached->guard.get();
+    }
+
 private:
     sqlite3* db_;
     StepClock& clock_;
+    ActiveGuard& active_;
     sqlite3_stmt* stmt_;
     CachedStatement* cached_;
+    std::unique_ptr<AuthorizerContext> ownGuard_;
+    AuthorizerContext* guard_;  // null for the server's own statements
 };
 
 class SqliteDatabase final : public Database {
@@ -305,6 +372,7 @@ public:
         }
         sqlite3_extended_result_codes(db_, 1);
         sqlite3_busy_handler(db_, &StepClock::onBusy, nullptr);
+        sqlite3_set_authorizer(db_, &ActiveGuard::onAuthorize, &active_);
         sqlite3_progress_handler(db_, kProgressInstructions, &StepClock::onProgress, &clock_);
         applyLimits();
         if (!readOnly) {
@@ -313,6 +381,7 @@ public:
     }
     ~SqliteDatabase() override {
         for (auto& [sql, cached] : cache_) sqlite3_finalize(cached.stmt);
+        for (auto& [key, cached] : clientCache_) sqlite3_finalize(cached.stmt);
         sqlite3_close_v2(db_);
     }
 
@@ -320,57 +389,103 @@ public:
     std::unique_ptr<Database> openReader() const override { return openSqlite(path_, true); }
 
     std::unique_ptr<Statement> prepare(std::string_view sql, const StatementGuard& guard) override {
-        AuthorizerContext ctx;
-        ctx.guard = &guard;
-        bool client = guard.use != StatementUse::Internal;
-        // The server's own statements are prepared once per connection.
-        if (!client) {
-            auto it = cache_.find(std::string(sql));
-            if (it != cache_.end() && !it->second.inUse) {
-                it->second.inUse = true;
-                return std::make_unique<SqliteStatement>(db_, clock_, it->second.stmt, &it->second);
-            }
+        if (guard.use == StatementUse::Internal) return prepareInternal(sql);
+        return prepareClient(sql, guard);
+    }
+
+    // The server's own statements are prepared once per connection.
+    std::unique_ptr<Statement> prepareInternal(std::string_view sql) {
+        auto it = cache_.find(std::string(sql));
+        if (it != cache_.end() && !it->second.inUse) {
+            it->second.inUse = true;
+            return std::make_unique<SqliteStatement>(db_, clock_, active_, it->second.stmt, &it->second);
         }
-        if (client) {
-            if (sql.find('\0') != std::string_view::npos) throw ESqlError("statement holds a NUL character");
-            std::string word = firstWord(sql);
-            if (guard.use == StatementUse::ClientRead && word != "SELECT" && word != "WITH")
-                throw ESqlError("only a SELECT statement is allowed here");
-            std::vector<SqlToken> tokens = tokenizeSql(sql);
-            // Client text is one plain statement on every engine: no comments.
-            if (std::any_of(tokens.begin(), tokens.end(),
-                            [](const SqlToken& t) { return t.kind == SqlToken::Kind::Comment; }))
-                throw ESqlError("the statement may not hold a comment");
-            ctx.commonTables = commonTableNames(tokens);
-            checkCommonTableNames(ctx.commonTables);
-            sqlite3_set_authorizer(db_, authorize, &ctx);
+        sqlite3_stmt* stmt = compile(sql, nullptr, nullptr);
+        if (cache_.size() < kMaxCachedStatements && !cache_.count(std::string(sql))) {
+            CachedStatement& cached = cache_[std::string(sql)];
+            cached.stmt = stmt;
+            cached.inUse = true;
+            return std::make_unique<SqliteStatement>(db_, clock_, active_, stmt, &cached);
         }
-        sqlite3_stmt* stmt = nullptr;
+        return std::make_unique<SqliteStatement>(db_, clock_, active_, stmt, nullptr);
+    }
+
+    // Client text passes the lexical checks every time; the engine's
+    // authorizer checks it under its guard when it is compiled (and again
+    // whenever the engine compiles it anew). A statement that passed is
+    // kept for the same text under the same guard.
+    std::unique_ptr<Statement> prepareClient(std::string_view sql, const StatementGuard& guard) {
+        if (sql.find('\0') != std::string_view::npos) throw ESqlError("statement holds a NUL character");
+        std::string word = firstWord(sql);
+        if (guard.use == StatementUse::ClientRead && word != "SELECT" && word != "WITH")
+            throw ESqlError("only a SELECT statement is allowed here");
+        std::vector<SqlToken> tokens = tokenizeSql(sql);
+        // Client text is one plain statement on every engine: no comments.
+        if (std::any_of(tokens.begin(), tokens.end(),
+                        [](const SqlToken& t) { return t.kind == SqlToken::Kind::Comment; }))
+            throw ESqlError("the statement may not hold a comment");
+        auto context = std::make_unique<AuthorizerContext>();
+        context->commonTables = commonTableNames(tokens);
+        checkCommonTableNames(context->commonTables);
+
+        std::string key = clientStatementKey(guard, sql);
+        auto it = clientCache_.find(key);
+        if (it != clientCache_.end() && !it->second.inUse) {
+            it->second.inUse = true;
+            it->second.lastUse = ++useCount_;
+            return std::make_unique<SqliteStatement>(db_, clock_, active_, it->second.stmt, &it->second);
+        }
+        context->guard = guard;
         const char* tail = nullptr;
-        int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, &tail);
-        if (client) sqlite3_set_authorizer(db_, nullptr, nullptr);
+        sqlite3_stmt* stmt = compile(sql, context.get(), &tail);
+        auto result = std::make_unique<SqliteStatement>(db_, clock_, active_, stmt, nullptr, std::move(context));
+        std::string_view rest = tail ? std::string_view(tail, static_cast<std::size_t>(sql.data() + sql.size() - tail))
+                                     : std::string_view();
+        if (!blankOrEmpty(std::string(rest).c_str())) throw ESqlError("only one statement is allowed");
+        if (guard.use == StatementUse::ClientRead && !sqlite3_stmt_readonly(stmt))
+            throw ESqlError("only reading statements are allowed here");
+        CachedStatement* slot = clientSlot(key);
+        if (!slot) return result;
+        slot->stmt = stmt;
+        slot->guard = result->releaseGuard();
+        slot->inUse = true;
+        slot->lastUse = ++useCount_;
+        result->keepIn(slot);
+        return result;
+    }
+
+    // A free place in the client statement cache for the key; the longest
+    // unused statement makes room when it is full. Null when every kept
+    // statement is in use (or the key is, under another Statement).
+    CachedStatement* clientSlot(const std::string& key) {
+        if (clientCache_.count(key)) return nullptr;
+        if (clientCache_.size() >= kMaxClientStatements) {
+            auto oldest = clientCache_.end();
+            for (auto it = clientCache_.begin(); it != clientCache_.end(); ++it)
+                if (!it->second.inUse && (oldest == clientCache_.end() || it->second.lastUse < oldest->second.lastUse))
+                    oldest = it;
+            if (oldest == clientCache_.end()) return nullptr;
+            sqlite3_finalize(oldest->second.stmt);
+            clientCache_.erase(oldest);
+        }
+        return &clientCache_[key];
+    }
+
+    // Compiles one statement under the guard (none: the server's own).
+    sqlite3_stmt* compile(std::string_view sql, AuthorizerContext* context, const char** tail) {
+        sqlite3_stmt* stmt = nullptr;
+        int rc;
+        {
+            GuardScope scope(active_, context);
+            rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, tail);
+        }
         if (rc != SQLITE_OK) {
-            std::string message = ctx.refusal.empty() ? sqlite3_errmsg(db_) : ctx.refusal;
+            std::string message = context && !context->refusal.empty() ? context->refusal : sqlite3_errmsg(db_);
             sqlite3_finalize(stmt);
             throw ESqlError(message);
         }
         if (!stmt) throw ESqlError("empty statement");
-        if (!client && cache_.size() < kMaxCachedStatements && !cache_.count(std::string(sql))) {
-            CachedStatement& cached = cache_[std::string(sql)];
-            cached.stmt = stmt;
-            cached.inUse = true;
-            return std::make_unique<SqliteStatement>(db_, clock_, stmt, &cached);
-        }
-        auto result = std::make_unique<SqliteStatement>(db_, clock_, stmt);
-        if (client) {
-            std::string_view rest =
-                tail ? std::string_view(tail, static_cast<std::size_t>(sql.data() + sql.size() - tail))
-                     : std::string_view();
-            if (!blankOrEmpty(std::string(rest).c_str())) throw ESqlError("only one statement is allowed");
-            if (guard.use == StatementUse::ClientRead && !sqlite3_stmt_readonly(stmt))
-                throw ESqlError("only reading statements are allowed here");
-        }
-        return result;
+        return stmt;
     }
 
     // A common table may not take the name of a table or view (it would
@@ -415,7 +530,7 @@ public:
 
     // Client statements cannot change the schema, so a table's columns are
     // read once per connection.
-    std::vector<ColumnInfo> tableColumns(std::string_view table) override {
+    const std::vector<ColumnInfo>& tableColumns(std::string_view table) override {
         std::string key(table);
         for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         auto known = columnCache_.find(key);
@@ -431,12 +546,14 @@ public:
             c.originColumn = c.name;
             columns.push_back(std::move(c));
         }
-        if (!columns.empty()) columnCache_[key] = columns;
-        return columns;
+        static const std::vector<ColumnInfo> none;
+        if (columns.empty()) return none;  // the table may come later
+        return columnCache_[key] = std::move(columns);
     }
 
 private:
     static constexpr std::size_t kMaxCachedStatements = 256;
+    static constexpr std::size_t kMaxClientStatements = 32;
     static constexpr int kProgressInstructions = 4096;
 
     // What one statement may ask of the engine: values, SQL text and
@@ -463,7 +580,10 @@ private:
     std::string path_;
     sqlite3* db_ = nullptr;
     StepClock clock_;
+    ActiveGuard active_;
     std::map<std::string, CachedStatement> cache_;
+    std::map<std::string, CachedStatement> clientCache_;  // by clientStatementKey
+    std::uint64_t useCount_ = 0;
     std::map<std::string, std::vector<ColumnInfo>> columnCache_;
 };
 

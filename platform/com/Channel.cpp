@@ -26,6 +26,10 @@ using Clock = Channel::Clock;
 
 // How often a wait asks its owner whether to go on.
 constexpr std::chrono::milliseconds kWaitSlice{250};
+// Bytes read ahead at a time; larger reads go straight to the reader.
+constexpr std::size_t kInboxSize = 16 * 1024;
+// A frame's body grows by at most this much per read.
+constexpr std::size_t kPayloadStep = 256 * 1024;
 
 std::string lastTlsError() {
     unsigned long code = ERR_get_error();
@@ -224,6 +228,21 @@ void Channel::handshake(Clock::time_point deadline) {
 }
 
 std::size_t Channel::readSome(char* data, std::size_t size, Clock::time_point deadline) {
+    if (size == 0) return 0;
+    if (inboxStart_ == inboxEnd_) {
+        if (size >= kInboxSize) return receive(data, size, deadline);
+        if (!inbox_) inbox_ = std::make_unique<char[]>(kInboxSize);
+        inboxStart_ = 0;
+        inboxEnd_ = receive(inbox_.get(), kInboxSize, deadline);
+        if (inboxEnd_ == 0) return 0;
+    }
+    std::size_t n = std::min(size, inboxEnd_ - inboxStart_);
+    std::memcpy(data, inbox_.get() + inboxStart_, n);
+    inboxStart_ += n;
+    return n;
+}
+
+std::size_t Channel::receive(char* data, std::size_t size, Clock::time_point deadline) {
     for (;;) {
         if (tls_) {
             ERR_clear_error();
@@ -234,12 +253,18 @@ std::size_t Channel::readSome(char* data, std::size_t size, Clock::time_point de
             tlsProgress(n, "reading", deadline);
             continue;
         }
+        // An answer is rarely there the moment it is awaited: wait first,
+        // unless the last read suggests more bytes are queued.
+        if (!moreWaiting_) waitUntilReady(Wait::Read, deadline);
         ssize_t n = ::recv(fd_, data, size, 0);
-        if (n >= 0) return static_cast<std::size_t>(n);
+        if (n >= 0) {
+            moreWaiting_ = static_cast<std::size_t>(n) == size;
+            return static_cast<std::size_t>(n);
+        }
+        moreWaiting_ = false;
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             throw EChannelError(std::string("reading failed: ") + std::strerror(errno));
-        waitUntilReady(Wait::Read, deadline);
     }
 }
 
@@ -249,6 +274,17 @@ void Channel::readExactly(char* data, std::size_t size, Clock::time_point deadli
         std::size_t n = readSome(data + got, size - got, deadline);
         if (n == 0) throw EChannelError("the peer closed the connection");
         got += n;
+    }
+}
+
+void Channel::readPayload(std::string& payload, std::size_t length, Clock::time_point deadline) {
+    payload.clear();
+    std::size_t filled = 0;
+    while (filled < length) {
+        if (filled == payload.size()) payload.resize(std::min(length, filled + std::max(filled, kPayloadStep)));
+        std::size_t n = readSome(payload.data() + filled, payload.size() - filled, deadline);
+        if (n == 0) throw EChannelError("the peer closed the connection inside a frame");
+        filled += n;
     }
 }
 

@@ -78,6 +78,10 @@ public:
     std::size_t readSome(char* data, std::size_t size, Clock::time_point deadline);
     // Exactly size bytes; raises EChannelError when the peer closes first.
     void readExactly(char* data, std::size_t size, Clock::time_point deadline);
+    // Exactly `length` bytes into `payload` (a frame's body); the buffer
+    // grows with the bytes that arrive (to twice what came at most), not
+    // with the length announced.
+    void readPayload(std::string& payload, std::size_t length, Clock::time_point deadline);
     void writeAll(std::string_view bytes, Clock::time_point deadline);
     // Ends the stream in both directions (further reads see the end).
     void shutdown();
@@ -86,6 +90,8 @@ public:
 
 private:
     enum class Wait { Read, Write };
+    // Reads from the stream itself, past the channel's buffer.
+    std::size_t receive(char* data, std::size_t size, Clock::time_point deadline);
     void waitUntilReady(Wait wait, Clock::time_point deadline);
     // Maps a TLS call's result to done (true), "wait and retry", or an error.
     bool tlsProgress(int result, const char* what, Clock::time_point deadline);
@@ -95,6 +101,11 @@ private:
     std::unique_ptr<Tls> tls_;
     KeepWaiting keepWaiting_;
     std::string peerAddress_;
+    // Bytes received ahead of the reader: a small frame and its header
+    // come in one call to the system.
+    std::unique_ptr<char[]> inbox_;
+    std::size_t inboxStart_ = 0, inboxEnd_ = 0;
+    bool moreWaiting_ = false;  // the last read filled its buffer: more may be there already
 };
 
 }  // namespace corvane::com

@@ -103,17 +103,8 @@ wire::Reply RemoteConnection::roundTrip(const wire::Request& request) {
         channel_->writeAll(frame, Channel::kNoDeadline);
         unsigned char header[wire::kFrameHeaderSize];
         channel_->readExactly(reinterpret_cast<char*>(header), sizeof header, Channel::kNoDeadline);
-        std::size_t length = wire::frameLength(header);
-        // The buffer grows with the bytes that arrive, not with the length announced.
         std::string payload;
-        payload.reserve(std::min<std::size_t>(length, 64 * 1024));
-        char chunk[64 * 1024];
-        while (payload.size() < length) {
-            std::size_t n =
-                channel_->readSome(chunk, std::min(sizeof chunk, length - payload.size()), Channel::kNoDeadline);
-            if (n == 0) return fail("the server closed the connection");
-            payload.append(chunk, n);
-        }
+        channel_->readPayload(payload, wire::frameLength(header), Channel::kNoDeadline);
         return wire::decodeReply(payload);
     } catch (const wire::EWireDecodeError& e) {
         return fail(std::string("malformed reply: ") + e.what());

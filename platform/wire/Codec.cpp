@@ -78,27 +78,35 @@ std::size_t decodeUtf8(const unsigned char* p, std::size_t n, std::size_t i, cha
     return static_cast<std::size_t>(extra) + 1;
 }
 
+std::size_t varuintSize(std::uint64_t v) {
+    std::size_t n = 1;
+    for (; v >= 0x80; v >>= 7) ++n;
+    return n;
+}
+
 }  // namespace
 
 void Writer::wideFromUtf8(std::string_view utf8) {
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t n = utf8.size();
-    // First the number of UTF-16 units (the length comes first), then the units.
-    std::size_t units = 0;
-    for (std::size_t i = 0; i < n;) {
-        char32_t cp;
-        i += decodeUtf8(p, n, i, cp);
-        units += cp >= 0x10000 ? 2 : 1;
-    }
-    varuint(units);
-    std::size_t at = buffer_.size();
-    buffer_.resize(at + 2 * units);
-    char* out = buffer_.data() + at;
+    // One pass: a text never has more UTF-16 units than UTF-8 bytes, so the
+    // units go where the longest length would end; a shorter length moves
+    // them up afterwards.
+    const std::size_t at = buffer_.size();
+    const std::size_t widest = varuintSize(n);
+    buffer_.resize(at + widest + 2 * n);
+    char* const start = buffer_.data() + at + widest;
+    char* out = start;
     auto put = [&](char32_t u) {
         *out++ = static_cast<char>(u & 0xff);
         *out++ = static_cast<char>((u >> 8) & 0xff);
     };
     for (std::size_t i = 0; i < n;) {
+        if (p[i] < 0x80) {
+            *out++ = static_cast<char>(p[i++]);
+            *out++ = 0;
+            continue;
+        }
         char32_t cp;
         i += decodeUtf8(p, n, i, cp);
         if (cp >= 0x10000) {
@@ -108,6 +116,15 @@ void Writer::wideFromUtf8(std::string_view utf8) {
             put(cp);
         }
     }
+    const std::size_t bytes = static_cast<std::size_t>(out - start);
+    const std::size_t units = bytes / 2;
+    const std::size_t length = varuintSize(units);
+    if (length < widest) std::memmove(start - (widest - length), start, bytes);
+    char* prefix = buffer_.data() + at;
+    std::uint64_t v = units;
+    for (; v >= 0x80; v >>= 7) *prefix++ = static_cast<char>((v & 0x7f) | 0x80);
+    *prefix = static_cast<char>(v);
+    buffer_.resize(at + length + bytes);
 }
 
 void Reader::need(std::size_t n) const {
@@ -255,8 +272,9 @@ VarArray::Bounds readBounds(Reader& in) {
 
 }  // namespace
 
-Variant readVariant(Reader& in, int depth) {
-    std::uint8_t tag = in.u8();
+Variant readVariant(Reader& in, int depth) { return readTaggedVariant(in, in.u8(), depth); }
+
+Variant readTaggedVariant(Reader& in, std::uint8_t tag, int depth) {
     switch (tag) {
         case tEmpty:
             return Variant();

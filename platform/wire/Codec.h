@@ -113,6 +113,8 @@ void writeVariant(Writer& out, const Variant& value);
 // One variant; the caller has charged it to the budget (array elements are
 // charged here, before they are allocated).
 Variant readVariant(Reader& in, int depth = 0);
+// The same once its tag byte was read.
+Variant readTaggedVariant(Reader& in, std::uint8_t tag, int depth = 0);
 
 std::string encodeVariant(const Variant& value);
 // Decodes exactly one variant; trailing bytes are an error.

@@ -27,6 +27,28 @@ void writeRow(Writer& out, const RowValues& row) {
     for (const Variant& v : row) writeVariant(out, v);
 }
 
+// One value of a packet row, built in place: the kinds a database row
+// holds directly, anything else through readVariant.
+void readCell(Reader& in, RowValues& row) {
+    const std::uint8_t tag = in.u8();
+    switch (tag) {
+        case tNull:
+            row.push_back(Variant::null());
+            return;
+        case tWide:
+            row.push_back(Variant(in.wide()));
+            return;
+        case tFloat:
+            row.emplace_back(in.f64());
+            return;
+        case tInteger:
+            row.emplace_back(static_cast<long long>(in.varint()));
+            return;
+        default:
+            row.push_back(readTaggedVariant(in, tag));
+    }
+}
+
 RowValues readRow(Reader& in, std::size_t maxColumns) {
     std::size_t n = in.count();
     if (n > maxColumns) throw EWireDecodeError("row wider than its columns");
@@ -156,7 +178,7 @@ DataPacket decodeDataPacket(std::string_view data) {
     for (RowValues& row : packet.rows) {
         in.spend(width);
         row.reserve(width);
-        for (std::size_t i = 0; i < width; ++i) row.push_back(readVariant(in));
+        for (std::size_t i = 0; i < width; ++i) readCell(in, row);
     }
     in.expectEnd();
     return packet;

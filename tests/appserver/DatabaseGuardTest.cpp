@@ -48,6 +48,28 @@ TEST_F(DatabaseGuard, ClientReadsRunOnlyOneReadingStatementOnListedTables) {
     EXPECT_THROW(db->prepare("SELECT NCONDITION FROM CV_SCHEMES", read), ESqlError);
 }
 
+TEST_F(DatabaseGuard, AKeptClientStatementServesOnlyItsOwnGuardAndIsCheckedAgainAfterSchemaChanges) {
+    StatementGuard wide{StatementUse::ClientRead, {}};
+    wide.allowRead("MPSMB");
+    wide.allowRead("CMSMB");
+    StatementGuard narrow{StatementUse::ClientRead, {}};
+    narrow.allowRead("CMSMB");
+    const char* sql = "SELECT MB003 FROM MPSMB WHERE MB003 = 'F01'";
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(queryAll(*db, sql, {}, wide).size(), 100u);
+        EXPECT_THROW(db->prepare(sql, narrow), ESqlError);
+        EXPECT_THROW(db->prepare(sql, StatementGuard{StatementUse::ClientWrite, {}}), ESqlError);
+    }
+    // The server replaces the table by a view that calls a function client
+    // text may not call: the kept statement is compiled again, under its guard.
+    db->executeScript(
+        "CREATE TABLE MPSMB_OLD AS SELECT * FROM MPSMB; DROP TABLE MPSMB; "
+        "CREATE VIEW MPSMB AS SELECT hex(MB003) AS MB003 FROM MPSMB_OLD;");
+    EXPECT_THROW(queryAll(*db, sql, {}, wide), ESqlError);
+    // The server's own statements are not client text.
+    EXPECT_EQ(queryAll(*db, "SELECT COUNT(*) FROM MPSMB WHERE MB003 = hex('F01')")[0][0].toInt(), 100);
+}
+
 TEST_F(DatabaseGuard, ClientWritesChangeRowsButNeverTheSchemaOrOwnTables) {
     StatementGuard write{StatementUse::ClientWrite, {}};
     write.tables["MPSMB"] = TableRights{true, true, true, true};

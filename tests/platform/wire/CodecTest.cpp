@@ -144,11 +144,30 @@ TEST(WireCodec, Utf8TextIsWrittenAsTheSameUtf16) {
         {"\xc0\xaf", u"\ufffd\ufffd"},            // overlong
         {"\xed\xa0\x80", u"\ufffd\ufffd\ufffd"},  // a surrogate
     };
-    for (const Case& c : cases) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // Lengths around the varint steps, where the units take fewer length
+    // bytes than the UTF-8 would.
+    for (int count : {42, 43, 127, 128, 200, 5000}) {
+        Case ascii{std::string(static_cast<std::size_t>(count), 'x'),
+                   std::u16string(static_cast<std::size_t>(count), u'x')};
+        Case chinese;
+        for (int i = 0; i < count; ++i) {
+            chinese.utf8 += "\xe5\xb7\xa5";
+            chinese.utf16 += u'\u5de5';
+        }
+        all.push_back(ascii);
+        all.push_back(chinese);
+        all.push_back({"A" + chinese.utf8 + "\xf0\x9f\x98\x80", u"A" + chinese.utf16 + u"\U0001F600"});
+    }
+    for (const Case& c : all) {
         Writer fromUtf8;
+        fromUtf8.u8(7);  // after other values
         fromUtf8.wideFromUtf8(c.utf8);
+        fromUtf8.u8(9);
         Writer fromWide;
+        fromWide.u8(7);
         fromWide.wide(c.utf16);
+        fromWide.u8(9);
         EXPECT_EQ(fromUtf8.buffer(), fromWide.buffer()) << c.utf8;
     }
 }
