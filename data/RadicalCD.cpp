@@ -131,7 +131,7 @@ std::string nextKind(std::string_view kind) {
 bool onlyStampsChanged(const DataSet& dataSet) {
     for (const Field* field : dataSet.fields())
         if (field->fieldKind() == FieldKind::Data && !isAuditField(field->fieldName()) &&
-            !storedAlike(field->value(), field->oldValue()))
+            !db::storedAlike(field->value(), field->oldValue()))
             return false;
     return true;
 }

@@ -11,16 +11,12 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <map>
-#include <thread>
 
 #include "appserver/PasswordHash.h"
-#include "appserver/Schema.h"
-#include "appserver/Server.h"
-#include "appserver/db/Database.h"
 #include "bench/support/BenchReport.h"
 #include "bench/support/ServerSteps.h"
+#include "bench/support/SqliteBenchServer.h"
 #include "platform/com/RemoteDispatch.h"
 #include "platform/wire/PacketCodec.h"
 
@@ -37,52 +33,22 @@ const char* const kSelect =
     "SELECT MPSMB.*, CMSMB.MB002 AS MB003C FROM MPSMB LEFT JOIN CMSMB ON CMSMB.MB001 = MPSMB.MB003";
 
 struct Fixture {
-    std::filesystem::path dir;
-    std::string dbPath;
-    std::unique_ptr<appserver::Server> server;
-    std::thread serverThread;
+    bench::SqliteBenchServer server{"appserver", kRows};
+    sqlite3* raw = server.raw();
+    bench::LoopbackEcho& echo = server.echo();  // the round-trip anchor
     ServerEndpoint endpoint;
     DispatchRef app;
-    sqlite3* raw = nullptr;
-    bench::LoopbackEcho echo;  // the round-trip anchor
 
     Fixture() {
-        dir = std::filesystem::temp_directory_path() / ("corvane_bench_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        dbPath = (dir / "bench.db").string();
-        {
-            auto db = appserver::openSqlite(dbPath);
-            appserver::ensureSchema(*db);
-            appserver::addGeneratedResources(*db, kRows - 300);
-        }
-        appserver::ServerConfig config;
-        config.port = 0;
-        config.database.path = dbPath;
-        config.logPath = (dir / "server.log").string();
-        server = std::make_unique<appserver::Server>(config);
-        server->start();
-        serverThread = std::thread([this] { server->run(); });
         endpoint.address = "127.0.0.1";
-        endpoint.port = server->port();
+        endpoint.port = server.port();
         endpoint.ticket = RemoteConnection::open(endpoint)->login("DS", "DS-demo", "DEMO");
         app = createRemoteObject(endpoint, "CopIS01S.Class1");
         std::vector<Variant> login{Variant::arrayOf({Variant(u"RESI01"), Variant(u"DS"), Variant(u"DEMO"),
                                                      Variant(u"DEMO"), Variant(u"True"), Variant(u"False")})};
         if (app->invoke("Connect", login).toInt() != 0) throw std::runtime_error("login refused");
-
-        sqlite3_open_v2(dbPath.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(raw, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-        sqlite3_busy_timeout(raw, 30000);
     }
-
-    ~Fixture() {
-        app.reset();
-        sqlite3_close(raw);
-        server->stop();
-        serverThread.join();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    ~Fixture() { app.reset(); }
 };
 
 Fixture* fixture = nullptr;

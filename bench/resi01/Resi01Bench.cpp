@@ -8,19 +8,14 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
-#include "appserver/Schema.h"
-#include "appserver/Server.h"
-#include "appserver/db/Database.h"
 #include "bench/support/BenchReport.h"
-#include "bench/support/LoopbackEcho.h"
+#include "bench/support/SqliteBenchServer.h"
 #include "lang/LanguageTexts.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/PictureFolder.h"
@@ -36,11 +31,10 @@ constexpr int kRows = 100000;
 namespace fs = std::filesystem;
 
 struct Fixture {
-    fs::path dir;
-    std::unique_ptr<appserver::Server> server;
-    std::thread serverThread;
-    sqlite3* raw = nullptr;
-    bench::LoopbackEcho echo;
+    bench::SqliteBenchServer server{"resi01", kRows};
+    const fs::path& dir = server.dir();
+    sqlite3* raw = server.raw();
+    bench::LoopbackEcho& echo = server.echo();
     ui::ScriptedDialogService dialogs;
     ui::Application application;
     ui::PictureFolder glyphs{fs::path(CORVANE_DATA_DIR) / "Glyphs"};
@@ -48,26 +42,7 @@ struct Fixture {
     std::unique_ptr<workcenter::WorkCenter> center;
 
     Fixture() {
-        dir = fs::temp_directory_path() / ("corvane_bench_resi01_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        const std::string dbPath = (dir / "bench.db").string();
-        {
-            auto db = appserver::openSqlite(dbPath);
-            appserver::ensureSchema(*db);
-            appserver::addGeneratedResources(*db, kRows - 300);
-        }
-        appserver::ServerConfig config;
-        config.port = 0;
-        config.database.path = dbPath;
-        config.logPath = (dir / "server.log").string();
-        server = std::make_unique<appserver::Server>(config);
-        server->start();
-        serverThread = std::thread([this] { server->run(); });
         installation();
-
-        sqlite3_open_v2(dbPath.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(raw, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-        sqlite3_busy_timeout(raw, 30000);
 
         workcenter::Settings settings;
         settings.userId = "DS";
@@ -78,7 +53,7 @@ struct Fixture {
         settings.dataFolder = CORVANE_DATA_DIR;
         settings.language = "CHS";
         settings.serverAddress = "127.0.0.1";
-        settings.serverPort = server->port();
+        settings.serverPort = server.port();
         center = std::make_unique<workcenter::WorkCenter>(settings, dialogs, [](const std::string&) {});
         std::string error;
         if (!center->loadMessages(error)) throw std::runtime_error(error);
@@ -95,7 +70,7 @@ struct Fixture {
             << "[HKEY_LOCAL_MACHINE\\Software\\QVX\\Tessaro]\nClientPath=" << dir.string() << "\n";
         std::ofstream(dir / "TessaroC.ini") << "[Client Components]\nLangType=CHS\n[Server Information]\nComputerName="
                                                "127.0.0.1\nServerPort="
-                                            << server->port() << "\n";
+                                            << server.port() << "\n";
         fs::create_symlink(fs::path(CORVANE_DATA_DIR) / "MultiLanguage", dir / "MultiLanguage");
         ::setenv("TESSARO_REGISTRY", (dir / "registry.ini").c_str(), 1);
     }
@@ -112,11 +87,6 @@ struct Fixture {
     ~Fixture() {
         center->closeAll();
         center.reset();
-        sqlite3_close(raw);
-        server->stop();
-        serverThread.join();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 };
 
