@@ -28,9 +28,8 @@ using corvane::com::ServerEndpoint;
 
 namespace {
 
-constexpr int kRows = 100000;
-const char* const kSelect =
-    "SELECT MPSMB.*, CMSMB.MB002 AS MB003C FROM MPSMB LEFT JOIN CMSMB ON CMSMB.MB001 = MPSMB.MB003";
+using bench::kRows;
+using bench::kSelect;
 
 struct Fixture {
     bench::SqliteBenchServer server{"appserver", kRows};

@@ -35,9 +35,8 @@ using corvane::com::ServerEndpoint;
 
 namespace {
 
-constexpr int kRows = 100000;
-const char* const kSelect =
-    "SELECT MPSMB.*, CMSMB.MB002 AS MB003C FROM MPSMB LEFT JOIN CMSMB ON CMSMB.MB001 = MPSMB.MB003";
+using bench::kRows;
+using bench::kSelect;
 const char* const kDatabase = "corvane_bench";
 
 std::string clusterPassword() {

@@ -14,6 +14,12 @@
 
 namespace corvane::bench {
 
+// The resources the server benchmarks run on, and the select of the
+// resource master's main provider that raw queries are weighed with.
+constexpr int kRows = 100000;
+constexpr const char* kSelect =
+    "SELECT MPSMB.*, CMSMB.MB002 AS MB003C FROM MPSMB LEFT JOIN CMSMB ON CMSMB.MB001 = MPSMB.MB003";
+
 // A data request on pvdMain (all rows by MB001) and its first packet.
 inline DataPacket requestMain(Dispatch& app, int count) {
     std::vector<Variant> req{Variant(u"pvdMain"), Variant::arrayOf({Variant(u""), Variant(u"MB001")})};
