@@ -22,8 +22,6 @@
 
 using namespace corvane;
 
-using corvane::com::createRemoteObject;
-using corvane::com::RemoteConnection;
 using corvane::com::ServerEndpoint;
 
 namespace {
@@ -41,11 +39,7 @@ struct Fixture {
     Fixture() {
         endpoint.address = "127.0.0.1";
         endpoint.port = server.port();
-        endpoint.ticket = RemoteConnection::open(endpoint)->login("DS", "DS-demo", "DEMO");
-        app = createRemoteObject(endpoint, "CopIS01S.Class1");
-        std::vector<Variant> login{Variant::arrayOf({Variant(u"RESI01"), Variant(u"DS"), Variant(u"DEMO"),
-                                                     Variant(u"DEMO"), Variant(u"True"), Variant(u"False")})};
-        if (app->invoke("Connect", login).toInt() != 0) throw std::runtime_error("login refused");
+        app = bench::signInResourceMaster(endpoint);
     }
     ~Fixture() { app.reset(); }
 };
@@ -140,15 +134,15 @@ void BM_PasswordCheck(benchmark::State& state) {
 }
 
 void BM_AppServerLogin(benchmark::State& state) {
-    std::vector<Variant> login{Variant::arrayOf(
-        {Variant(u"RESI01"), Variant(u"DS"), Variant(u"DEMO"), Variant(u"DEMO"), Variant(u"True"), Variant(u"False")})};
     for (auto _ : state) {
         ServerEndpoint endpoint = fixture->endpoint;
         endpoint.ticket.clear();
-        auto host = RemoteConnection::open(endpoint);
-        endpoint.ticket = host->login("DS", "DS-demo", "DEMO");
-        DispatchRef module = createRemoteObject(endpoint, "CopIS01S.Class1");
-        if (module->invoke("Connect", login).toInt() != 0) state.SkipWithError("login refused");
+        try {
+            benchmark::DoNotOptimize(bench::signInResourceMaster(endpoint));
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            break;
+        }
     }
 }
 

@@ -29,8 +29,6 @@
 
 using namespace corvane;
 
-using corvane::com::createRemoteObject;
-using corvane::com::RemoteConnection;
 using corvane::com::ServerEndpoint;
 
 namespace {
@@ -78,11 +76,7 @@ struct ServedDatabase {
         ServerEndpoint endpoint;
         endpoint.address = "127.0.0.1";
         endpoint.port = server->port();
-        endpoint.ticket = RemoteConnection::open(endpoint)->login("DS", "DS-demo", "DEMO");
-        app = createRemoteObject(endpoint, "CopIS01S.Class1");
-        std::vector<Variant> login{Variant::arrayOf({Variant(u"RESI01"), Variant(u"DS"), Variant(u"DEMO"),
-                                                     Variant(u"DEMO"), Variant(u"True"), Variant(u"False")})};
-        if (app->invoke("Connect", login).toInt() != 0) throw std::runtime_error("login refused");
+        app = bench::signInResourceMaster(endpoint);
     }
     ~ServedDatabase() {
         app.reset();

@@ -7,6 +7,8 @@
 
 #include <map>
 #include <memory>
+#include <stdexcept>
+#include <vector>
 
 #include "bench/support/LoopbackEcho.h"
 #include "platform/com/RemoteDispatch.h"
@@ -19,6 +21,23 @@ namespace corvane::bench {
 constexpr int kRows = 100000;
 constexpr const char* kSelect =
     "SELECT MPSMB.*, CMSMB.MB002 AS MB003C FROM MPSMB LEFT JOIN CMSMB ON CMSMB.MB001 = MPSMB.MB003";
+
+// The module's login as DS of DEMO to the resource master: the six
+// elements Connect takes.
+inline std::vector<Variant> resourceMasterLogin() {
+    return {Variant::arrayOf(
+        {Variant(u"RESI01"), Variant(u"DS"), Variant(u"DEMO"), Variant(u"DEMO"), Variant(u"True"), Variant(u"False")})};
+}
+
+// Signs in as DS with the demo password (the ticket goes into `endpoint`)
+// and connects a module's application object on a connection of its own.
+inline DispatchRef signInResourceMaster(com::ServerEndpoint& endpoint) {
+    endpoint.ticket = com::RemoteConnection::open(endpoint)->login("DS", "DS-demo", "DEMO");
+    DispatchRef app = com::createRemoteObject(endpoint, "CopIS01S.Class1");
+    std::vector<Variant> login = resourceMasterLogin();
+    if (app->invoke("Connect", login).toInt() != 0) throw std::runtime_error("login refused");
+    return app;
+}
 
 // A data request on pvdMain (all rows by MB001) and its first packet.
 inline DataPacket requestMain(Dispatch& app, int count) {
