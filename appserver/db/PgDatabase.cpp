@@ -301,10 +301,19 @@ public:
     }
 
 private:
+    // A command sent ahead that failed (a cursor's CLOSE) left its read
+    // transaction aborted: it ends here, as after any failed query, so the
+    // next command does not run into "current transaction is aborted".
     void collectSentAhead() const {
         if (!sentAhead_) return;
         sentAhead_ = false;
-        while (PGresult* r = PQgetResult(conn_)) PQclear(r);
+        bool failed = false;
+        while (PGresult* r = PQgetResult(conn_)) {
+            failed = failed || PQresultStatus(r) == PGRES_FATAL_ERROR;
+            PQclear(r);
+        }
+        if (failed && PQtransactionStatus(conn_) == PQTRANS_INERROR)
+            const_cast<PgDatabase*>(this)->endReadTransactionAfterError();
     }
     void connect();
     void resetConnectionState() {
