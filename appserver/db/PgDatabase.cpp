@@ -698,6 +698,7 @@ public:
         open();
         if (rows_.next()) return true;
         if (finished_) return false;
+        db_.live();  // collects an answer sent ahead, which may end the transaction
         if (generation_ != db_.cursorGeneration)
             throw ESqlError("the query was closed by an error in another query; open the data set again");
         try {

@@ -103,3 +103,30 @@ TEST_F(Postgres, ALostDatabaseConnectionIsAClearErrorAndTheNextRequestConnects) 
     EXPECT_EQ(rows, 1u);
     EXPECT_EQ(test::open(*app, u"pvdMain", u"MPSMB.MB001='R003'", u"").rows.size(), 1u);
 }
+
+// A cursor's CLOSE is not waited for; when it fails, its read transaction
+// is aborted. The cursors of that transaction then say so clearly, and the
+// next query starts a transaction of its own instead of failing.
+TEST_F(Postgres, AFailedCursorCloseEndsItsReadTransaction) {
+    auto db = server->openDatabase(true);
+    appserver::StatementGuard guard{appserver::StatementUse::ClientRead, {}};
+    guard.allowRead("MPSMB");
+    auto first = db->prepare("SELECT MB001 FROM MPSMB ORDER BY MB001", guard);
+    first->setFetchSize(1);
+    ASSERT_TRUE(first->step());
+    auto second = db->prepare("SELECT MB001 FROM MPSMB ORDER BY MB001", guard);
+    second->setFetchSize(1);
+    ASSERT_TRUE(second->step());
+    // The first cursor is gone behind its back: its own CLOSE fails.
+    appserver::execute(*db, "CLOSE cursor1");
+    first.reset();
+    try {
+        second->step();
+        ADD_FAILURE() << "the second cursor read on in an aborted transaction";
+    } catch (const appserver::ESqlError& e) {
+        EXPECT_NE(std::string(e.what()).find("closed by an error in another query"), std::string::npos) << e.what();
+    }
+    auto third = db->prepare("SELECT MB001 FROM MPSMB WHERE MB001 = 'R001'", guard);
+    ASSERT_TRUE(third->step());
+    EXPECT_EQ(third->textValue(0), "R001");
+}
