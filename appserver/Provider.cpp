@@ -36,7 +36,7 @@ TypeAndSize fieldTypeOf(std::string_view declared) {
 
 // A packet stops growing once its rows pass this many bytes; a single row
 // may be larger, up to what a reply frame carries.
-constexpr std::size_t kPacketBytes = 4u * 1024u * 1024u;
+constexpr std::size_t kPacketBytes = 1024u * 1024u;
 constexpr std::size_t kRowBytesLimit = 48u * 1024u * 1024u;
 // Rows a database server sends at a time when a packet takes all rows.
 constexpr int kAllRowsFetch = 2000;
@@ -48,6 +48,8 @@ Provider::~Provider() = default;
 
 void Provider::close() {
     idleClosed_ = false;
+    readAhead_ = false;
+    prepared_.reset();
     cursor_.reset();
     opened_ = false;
     hasRow_ = false;
@@ -167,13 +169,59 @@ void Provider::describeColumns() {
 std::string Provider::getRecords(int count, bool reset, std::size_t& rows) {
     if (idleClosed_ && !reset)
         throw EOleError("the server closed this query after it stood unused too long; open the data set again");
+    lastUse_ = std::chrono::steady_clock::now();
+    readAhead_ = false;
+    if (reset) prepared_.reset();
+    if (prepared_) return servePrepared(count, rows);
     // A database server sends the first packet's rows (and the one that
     // tells whether more follow) in the reply that opens the cursor.
     fetchSize_ = count > 0 ? count + 1 : kAllRowsFetch;
     if (reset || !opened_) open();
     else if (cursor_) cursor_->setFetchSize(fetchSize_);
-    lastUse_ = std::chrono::steady_clock::now();
     wire::PacketEncoder packet(columns_);
+    readRows(packet, count);
+    // A client that asked for all rows and got a packet's worth asks again.
+    readAhead_ = count < 0 && !exhausted_;
+    rows = packet.rowCount();
+    return packet.finish(exhausted_);
+}
+
+void Provider::prepareAhead() {
+    if (!readAhead_) return;
+    readAhead_ = false;
+    if (prepared_ || exhausted_ || !opened_) return;
+    Prepared ahead{std::make_unique<wire::PacketEncoder>(columns_), nullptr};
+    try {
+        readRows(*ahead.packet, -1);
+    } catch (...) {
+        // Told when the packet is asked for, as it would have been then.
+        ahead = {nullptr, std::current_exception()};
+    }
+    prepared_ = std::move(ahead);
+}
+
+std::string Provider::servePrepared(int count, std::size_t& rows) {
+    Prepared ahead = std::move(*prepared_);
+    prepared_.reset();
+    if (ahead.error) std::rethrow_exception(ahead.error);
+    wire::PacketEncoder& packet = *ahead.packet;
+    if (count >= 0 && packet.rowCount() > static_cast<std::size_t>(count)) {
+        // Fewer rows than were read ahead: the rest waits for the next packet.
+        prepared_ = Prepared{std::make_unique<wire::PacketEncoder>(packet.splitAfter(static_cast<std::size_t>(count))),
+                             nullptr};
+        rows = packet.rowCount();
+        return packet.finish(false);
+    }
+    if (count > 0 && !exhausted_) {
+        cursor_->setFetchSize(count + 1);
+        readRows(packet, count);
+    }
+    readAhead_ = count < 0 && !exhausted_;
+    rows = packet.rowCount();
+    return packet.finish(exhausted_);
+}
+
+void Provider::readRows(wire::PacketEncoder& packet, int count) {
     const std::size_t width = columns_.size();
     while (hasRow_ && (count < 0 || packet.rowCount() < static_cast<std::size_t>(count))) {
         for (std::size_t i = 0; i < width; ++i) {
@@ -216,8 +264,6 @@ std::string Provider::getRecords(int count, bool reset, std::size_t& rows) {
         exhausted_ = true;
         cursor_.reset();  // frees the read snapshot; columns stay known
     }
-    rows = packet.rowCount();
-    return packet.finish(exhausted_);
 }
 
 void Provider::closeIfIdle(std::chrono::steady_clock::duration maxIdle) {

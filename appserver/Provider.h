@@ -8,6 +8,8 @@
 // ProviderSpec.
 
 #include <chrono>
+#include <exception>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "appserver/SqlDialect.h"
 #include "appserver/db/Database.h"
 #include "platform/core/DataPacket.h"
+#include "platform/wire/PacketCodec.h"
 
 namespace corvane::appserver {
 
@@ -31,6 +34,10 @@ public:
     // Count -1 = all remaining rows; reset starts over with a fresh query.
     // The packet comes wire-encoded; rows tells how many it holds.
     std::string getRecords(int count, bool reset, std::size_t& rows);
+    // Run between requests: after a packet of "all rows" that did not
+    // reach the end, reads the next packet while the client decodes this
+    // one. What it read (or the error it met) answers the next request.
+    void prepareAhead();
     ApplyResult applyUpdates(const Delta& delta, int maxErrors);
     // Rows the current request selects (without the row limit).
     std::int64_t recordCount();
@@ -45,6 +52,10 @@ private:
     StatementGuard guard() const;
     Database& readConnection();
     void open();
+    // Encodes the cursor's rows into `packet` until it holds `count`
+    // (-1: until it is full) or the rows end.
+    void readRows(wire::PacketEncoder& packet, int count);
+    std::string servePrepared(int count, std::size_t& rows);
     // The packet columns of the open cursor's statement.
     void describeColumns();
 
@@ -61,6 +72,12 @@ private:
     bool exhausted_ = true;
     bool opened_ = false;
     bool idleClosed_ = false;
+    bool readAhead_ = false;  // the last packet asks for the next one to be read ahead
+    struct Prepared {
+        std::unique_ptr<wire::PacketEncoder> packet;
+        std::exception_ptr error;
+    };
+    std::optional<Prepared> prepared_;
     int fetchSize_ = 200;
     std::chrono::steady_clock::time_point lastUse_{};
 };

@@ -469,6 +469,7 @@ void Server::serve(int fd, const std::shared_ptr<ConnectionBook::Entry>& entry) 
             wire::Reply reply = connection->handle(wire::decodeRequest(payload));
             channel.writeAll(replyFrame(reply), Clock::now() + std::chrono::seconds(config_.frameTimeoutSeconds));
             if (connection->closeRequested()) break;
+            if (connection->signedIn()) connection->session().prepareAhead();
         }
     } catch (const std::exception& e) {
         Log::write(tag + "closing: " + e.what());

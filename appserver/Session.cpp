@@ -44,6 +44,10 @@ void Session::closeIdleCursors(std::chrono::steady_clock::duration maxIdle) {
     for (auto& [name, provider] : providers_) provider->closeIfIdle(maxIdle);
 }
 
+void Session::prepareAhead() {
+    for (auto& [name, provider] : providers_) provider->prepareAhead();
+}
+
 Session::~Session() {
     // Cursors close before their connection.
     providers_.clear();

@@ -79,6 +79,8 @@ public:
 
     // Closes the cursors that have been idle longer than maxIdle.
     void closeIdleCursors(std::chrono::steady_clock::duration maxIdle);
+    // Between requests: providers read on where their client will ask next.
+    void prepareAhead();
 
 private:
     Identity identity_;

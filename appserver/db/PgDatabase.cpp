@@ -20,6 +20,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "appserver/Schema.h"
 #include "appserver/SqlDialect.h"
@@ -200,6 +201,15 @@ private:
     int row_ = -1;
 };
 
+// Takes the answer of a command sent ahead for it.
+class AheadReader {
+public:
+    virtual void receiveAhead(Result answer) = 0;
+
+protected:
+    ~AheadReader() = default;
+};
+
 class PgDatabase final : public Database {
 public:
     PgDatabase(std::string conninfo, std::string password, bool readOnly)
@@ -274,6 +284,21 @@ public:
         PGconn* c = live();
         sentAhead_ = PQsendQuery(c, sql.c_str()) == 1;
     }
+    // Sends a command whose answer `reader` takes later (a cursor's next
+    // FETCH, so the database reads on while this server encodes): the
+    // answer goes to the reader when the connection's next command, or the
+    // reader itself, collects it. Never throws: without it the reader asks
+    // again the usual way.
+    void readAhead(const std::string& sql, AheadReader* reader) {
+        if (gStopping.load(std::memory_order_relaxed) || !conn_ || PQstatus(conn_) != CONNECTION_OK) return;
+        collectSentAhead();
+        sentAhead_ = PQsendQuery(conn_, sql.c_str()) == 1;
+        if (sentAhead_) aheadReader_ = reader;
+    }
+    // A reader that goes away leaves its answer to be collected and dropped.
+    void forgetAhead(const AheadReader* reader) {
+        if (aheadReader_ == reader) aheadReader_ = nullptr;
+    }
     void check(const PGresult* r);
     ESqlError lost() const {
         return ESqlConnectionLost("the connection to the database " + where_ +
@@ -307,17 +332,24 @@ private:
     void collectSentAhead() const {
         if (!sentAhead_) return;
         sentAhead_ = false;
+        AheadReader* reader = std::exchange(aheadReader_, nullptr);
+        Result answer;
         bool failed = false;
         while (PGresult* r = PQgetResult(conn_)) {
             failed = failed || PQresultStatus(r) == PGRES_FATAL_ERROR;
-            PQclear(r);
+            if (reader && !answer) answer.reset(r);
+            else PQclear(r);
         }
+        // The reader hears of its answer (even a failed one) before the
+        // failure ends its transaction.
+        if (reader) reader->receiveAhead(std::move(answer));
         if (failed && PQtransactionStatus(conn_) == PQTRANS_INERROR)
             const_cast<PgDatabase*>(this)->endReadTransactionAfterError();
     }
     void connect();
     void resetConnectionState() {
         sentAhead_ = false;
+        aheadReader_ = nullptr;
         statementNames_.clear();
         openCursors = 0;
         ++cursorGeneration;
@@ -346,6 +378,7 @@ private:
     std::string where_;
     std::int64_t changes_ = 0;
     mutable bool sentAhead_ = false;  // a command's answer is still to be collected
+    mutable AheadReader* aheadReader_ = nullptr;  // who takes that answer, if anyone
     std::map<std::string, std::string> statementNames_;
     int nextStatement_ = 1;
     std::optional<std::set<std::string>> relations_;
@@ -687,7 +720,7 @@ private:
 
 // A client SELECT on a reader connection: a server-side cursor in the
 // connection's read-only transaction, fetched `fetchSize` rows at a time.
-class PgCursor final : public PgRowsStatement {
+class PgCursor final : public PgRowsStatement, private AheadReader {
 public:
     PgCursor(PgDatabase& db, std::string sql, int parameters, std::vector<SqlToken> words)
         : PgRowsStatement(db, std::move(sql), parameters, std::move(words)) {}
@@ -699,21 +732,23 @@ public:
         if (rows_.next()) return true;
         if (finished_) return false;
         db_.live();  // collects an answer sent ahead, which may end the transaction
-        if (generation_ != db_.cursorGeneration)
-            throw ESqlError("the query was closed by an error in another query; open the data set again");
-        try {
-            std::string fetch = "FETCH " + std::to_string(fetchSize_) + " FROM " + name_;
-            auto results = db_.pipeline({{PipelineStep::Kind::Query, fetch}});
-            take(std::move(results[0]));
-        } catch (const ESqlConnectionLost&) {
-            opened_ = false;
-            throw;
-        } catch (...) {
-            // An error ends the read transaction and every cursor in it.
-            db_.endReadTransactionAfterError();
+        Result next = std::move(ahead_);
+        if (next && PQresultStatus(next.get()) != PGRES_TUPLES_OK) {
+            // Its failure already ended the read transaction.
             finished_ = true;
             opened_ = false;
-            throw;
+            db_.check(next.get());
+            throw ESqlError("the database answered a FETCH without rows");
+        }
+        if (generation_ != db_.cursorGeneration)
+            throw ESqlError("the query was closed by an error in another query; open the data set again");
+        if (!next) next = fetch();
+        take(std::move(next), aheadSize_);
+        // A cursor read past its first rows is likely read on: the database
+        // fetches the next rows while this server encodes these.
+        if (!finished_) {
+            aheadSize_ = fetchSize_;
+            db_.readAhead(fetchCommand(), this);
         }
         return rows_.next();
     }
@@ -732,8 +767,27 @@ public:
     }
 
 private:
-    void take(Result r) {
-        finished_ = PQntuples(r.get()) < fetchSize_;
+    std::string fetchCommand() const { return "FETCH " + std::to_string(fetchSize_) + " FROM " + name_; }
+    Result fetch() {
+        try {
+            aheadSize_ = fetchSize_;
+            auto results = db_.pipeline({{PipelineStep::Kind::Query, fetchCommand()}});
+            return std::move(results[0]);
+        } catch (const ESqlConnectionLost&) {
+            opened_ = false;
+            throw;
+        } catch (...) {
+            // An error ends the read transaction and every cursor in it.
+            db_.endReadTransactionAfterError();
+            finished_ = true;
+            opened_ = false;
+            throw;
+        }
+    }
+    void receiveAhead(Result answer) override { ahead_ = std::move(answer); }
+    // `asked` is how many rows the answer's FETCH asked for: fewer mean the end.
+    void take(Result r, int asked) {
+        finished_ = PQntuples(r.get()) < asked;
         rows_.take(std::move(r));
     }
     void open() {
@@ -756,7 +810,7 @@ private:
             // A fetch's answer describes the columns, rows or none.
             description_.reset(PQcopyResult(results[fetch].get(), PG_COPYRES_ATTRS));
             if (!description_) throw ESqlError("out of memory reading the columns of a query");
-            take(std::move(results[fetch]));
+            take(std::move(results[fetch]), fetchSize_);
         } catch (const ESqlConnectionLost&) {
             throw;
         } catch (...) {
@@ -770,6 +824,8 @@ private:
         ++db_.openCursors;
     }
     void close() {
+        db_.forgetAhead(this);
+        ahead_.reset();
         if (!opened_) return;
         opened_ = false;
         rows_.clear();
@@ -785,7 +841,9 @@ private:
 
     std::string name_;
     Result description_;
+    Result ahead_;  // the answer of the FETCH sent ahead, once collected
     int fetchSize_ = 200;
+    int aheadSize_ = 0;  // rows the last FETCH sent asked for
     bool started_ = false, opened_ = false, finished_ = false;
     std::uint64_t generation_ = 0;
 };

@@ -33,10 +33,10 @@ void readCell(Reader& in, RowValues& row) {
     const std::uint8_t tag = in.u8();
     switch (tag) {
         case tNull:
-            row.push_back(Variant::null());
+            row.emplace_back(Variant::NullTag{});
             return;
         case tWide:
-            row.push_back(Variant(in.wide()));
+            row.emplace_back(in.wide());
             return;
         case tFloat:
             row.emplace_back(in.f64());
@@ -145,6 +145,23 @@ void PacketEncoder::endRow() {
     inRow_ = 0;
     ++rows_;
     rowStart_ = body_.size();
+    rowEnds_.push_back(rowStart_);
+}
+
+PacketEncoder PacketEncoder::splitAfter(std::size_t rows) {
+    PacketEncoder rest(columns_);
+    if (rows >= rows_) return rest;
+    dropRow();
+    const std::size_t at = rows == 0 ? 0 : rowEnds_[rows - 1];
+    rest.body_.raw(std::string_view(body_.buffer()).substr(at));
+    for (std::size_t i = rows; i < rows_; ++i) rest.rowEnds_.push_back(rowEnds_[i] - at);
+    rest.rows_ = rows_ - rows;
+    rest.rowStart_ = rest.body_.size();
+    body_.truncate(at);
+    rowEnds_.resize(rows);
+    rows_ = rows;
+    rowStart_ = at;
+    return rest;
 }
 
 void PacketEncoder::dropRow() {

@@ -34,11 +34,15 @@ public:
     // stays for the next one.
     std::size_t rowBytes() const { return body_.size(); }
     void dropRow();
+    // Keeps the first `rows` rows and hands back the others, in order, as
+    // an encoder of their own.
+    PacketEncoder splitAfter(std::size_t rows);
     std::string finish(bool endOfData);
 
 private:
     const std::vector<ColumnDef>& columns_;
     Writer body_;
+    std::vector<std::size_t> rowEnds_;  // where each row ends in body_
     std::size_t rows_ = 0;
     std::size_t inRow_ = 0;
     std::size_t rowStart_ = 0;

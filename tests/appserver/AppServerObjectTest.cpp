@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "appserver/GatewayObject.h"
 #include "appserver/Schema.h"
 #include "appserver/Session.h"
@@ -158,6 +160,51 @@ TEST_F(AppServer, MainProviderSendsPacketsFromOneCursor) {
     EXPECT_TRUE(test::fetch(*app, u"pvdMain", 20).rows.empty());
     // Resetting runs the request again and sees the new row.
     EXPECT_EQ(test::fetch(*app, u"pvdMain", -1, true).rows.size(), 101u);
+}
+
+// Between requests the server reads on after a packet of "all rows" that
+// did not reach the end. Whatever the client asks next, it gets the rows
+// in order, none lost or twice.
+TEST_F(AppServer, AllRowsReadAheadBetweenRequestsKeepTheirOrder) {
+    addGeneratedResources(*openSqlite(path), 20000, 1000);
+    ASSERT_EQ(login(*app), 0);
+    std::vector<std::u16string> numbers;
+    auto take = [&](const DataPacket& p) {
+        for (const RowValues& row : p.rows) numbers.push_back(test::valueOf(p.columns, row, "MB001").toWide());
+        return p.endOfData;
+    };
+    take(test::open(*app, u"pvdMain", u"", u"MB001"));
+    int recs = 0;
+    ASSERT_FALSE(take(test::fetch(*app, u"pvdMain", -1, false, &recs))) << "all rows fit one packet";
+    EXPECT_EQ(static_cast<std::size_t>(recs), numbers.size() - 20);
+    session->prepareAhead();
+    // Fewer rows than were read ahead, then none, then all the rest.
+    DataPacket seven = test::fetch(*app, u"pvdMain", 7, false, &recs);
+    EXPECT_EQ(seven.rows.size(), 7u);
+    EXPECT_EQ(recs, 7);
+    EXPECT_FALSE(take(seven));
+    EXPECT_FALSE(take(test::fetch(*app, u"pvdMain", 0)));
+    for (bool end = false; !end;) {
+        session->prepareAhead();
+        end = take(test::fetch(*app, u"pvdMain", -1));
+    }
+    std::int64_t total = queryAll(*openSqlite(path), "SELECT COUNT(*) FROM MPSMB")[0][0].toInt();
+    EXPECT_EQ(static_cast<std::int64_t>(numbers.size()), total);
+    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+    EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end());
+
+    // Rows read ahead never outlive their request: a reset or a new request
+    // starts over.
+    test::open(*app, u"pvdMain", u"", u"MB001");
+    ASSERT_FALSE(test::fetch(*app, u"pvdMain", -1).endOfData);
+    session->prepareAhead();
+    DataPacket again = test::fetch(*app, u"pvdMain", 3, true);
+    EXPECT_EQ(test::valueOf(again.columns, again.rows.at(0), "MB001").toWide(), numbers[0]);
+    ASSERT_FALSE(test::fetch(*app, u"pvdMain", -1).endOfData);
+    session->prepareAhead();
+    DataPacket one = test::open(*app, u"pvdMain", u"MPSMB.MB001 = 'R001'", u"");
+    ASSERT_EQ(one.rows.size(), 1u);
+    EXPECT_TRUE(one.endOfData);
 }
 
 TEST_F(AppServer, RequestsForEmptyAllAndLimitedSets) {

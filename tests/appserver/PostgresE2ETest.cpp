@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "config/LibSys.h"
+#include "platform/core/CodePage.h"
 #include "platform/com/RemoteDispatch.h"
 #include "tests/appserver/ServerProcess.h"
 #include "tests/appserver/TestClient.h"
@@ -129,4 +130,54 @@ TEST_F(Postgres, AFailedCursorCloseEndsItsReadTransaction) {
     auto third = db->prepare("SELECT MB001 FROM MPSMB WHERE MB001 = 'R001'", guard);
     ASSERT_TRUE(third->step());
     EXPECT_EQ(third->textValue(0), "R001");
+}
+
+// A cursor read past its first rows sends its next FETCH ahead. The answer
+// reaches that cursor whoever collects it, in order; a FETCH sent ahead
+// that fails reports its own error to its cursor, ends the read
+// transaction, and the next query starts afresh.
+TEST_F(Postgres, ACursorsFetchSentAheadAnswersThatCursor) {
+    auto db = server->openDatabase(true);
+    appserver::StatementGuard guard{appserver::StatementUse::ClientRead, {}};
+    guard.allowRead("MPSMB");
+    const char* const sql = "SELECT MB001 FROM MPSMB ORDER BY MB001";
+    std::vector<std::string> all;
+    for (const auto& row : appserver::queryAll(*db, sql, {}, guard)) all.push_back(utf16ToUtf8(row[0].toWide()));
+    ASSERT_GE(all.size(), 4u);
+
+    // Two cursors read one row at a time, in turn: each sees every row once.
+    auto first = db->prepare(sql, guard), second = db->prepare(sql, guard);
+    first->setFetchSize(1);
+    second->setFetchSize(1);
+    std::vector<std::string> readFirst, readSecond;
+    for (bool more = true; more;) {
+        more = false;
+        if (first->step()) readFirst.emplace_back(first->textValue(0)), more = true;
+        if (second->step()) readSecond.emplace_back(second->textValue(0)), more = true;
+    }
+    EXPECT_EQ(readFirst, all);
+    EXPECT_EQ(readSecond, all);
+
+    // The third row is read ahead; a command of the connection collects it
+    // and then closes the cursor behind its back, so the next FETCH sent
+    // ahead fails.
+    auto reader = db->prepare(sql, guard), other = db->prepare(sql, guard);
+    reader->setFetchSize(1);
+    other->setFetchSize(1);
+    ASSERT_TRUE(other->step());
+    ASSERT_TRUE(reader->step());
+    ASSERT_TRUE(reader->step());
+    appserver::execute(*db, "CLOSE cursor" + std::to_string(5));
+    ASSERT_TRUE(reader->step());
+    EXPECT_EQ(reader->textValue(0), all[2]);
+    try {
+        reader->step();
+        ADD_FAILURE() << "a cursor read on after its FETCH failed";
+    } catch (const appserver::ESqlError& e) {
+        EXPECT_NE(std::string(e.what()).find("does not exist"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(other->step(), appserver::ESqlError);
+    auto fresh = db->prepare("SELECT MB001 FROM MPSMB WHERE MB001 = 'R001'", guard);
+    ASSERT_TRUE(fresh->step());
+    EXPECT_EQ(fresh->textValue(0), "R001");
 }

@@ -115,3 +115,28 @@ TEST(WirePackets, StreamingEncoderWritesTheSameBytes) {
     narrow.add(Variant(1));
     EXPECT_THROW(narrow.endRow(), EWireEncodeError);
 }
+
+TEST(WirePackets, ASplitEncoderKeepsItsFirstRowsAndHandsOnTheRest) {
+    DataPacket all;
+    all.columns = resourceColumns();
+    for (int i = 0; i < 5; ++i)
+        all.rows.push_back({Variant(u"R0" + std::u16string(1, u'0' + i)), Variant(u"n"), Variant::null(),
+                            Variant(1.0 * i), Variant(i), Variant()});
+    for (std::size_t at : {0u, 2u, 4u}) {
+        PacketEncoder first(all.columns);
+        for (const RowValues& row : all.rows) {
+            for (const Variant& v : row) first.add(v);
+            first.endRow();
+        }
+        first.add(Variant(u"a row being added is dropped"));
+        PacketEncoder rest = first.splitAfter(at);
+        DataPacket head{all.columns, {all.rows.begin(), all.rows.begin() + at}, false};
+        DataPacket tail{all.columns, {all.rows.begin() + at, all.rows.end()}, true};
+        EXPECT_EQ(first.finish(false), encodeDataPacket(head)) << at;
+        // The rest grows on as any encoder does.
+        for (const Variant& v : all.rows[0]) rest.add(v);
+        rest.endRow();
+        tail.rows.push_back(all.rows[0]);
+        EXPECT_EQ(rest.finish(true), encodeDataPacket(tail)) << at;
+    }
+}
