@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "appserver/Schema.h"
 #include "platform/com/RemoteDispatch.h"
 #include "platform/com/RemoteServerObjects.h"
 #include "platform/core/CodePage.h"
@@ -88,6 +91,34 @@ TEST_F(AppServerE2E, LoginDataProvidersAndApplyOverTcp) {
     }
     EXPECT_THROW(app->call("NoSuchMember", {}), EOleError);
     EXPECT_THROW(create("Nobody.Class1"), EOleError);
+}
+
+// All rows of a large request come in packets; the server reads each next
+// packet (and on PostgreSQL the cursor its next rows) ahead while the
+// client decodes. Whatever the client asks next, the rows stay in order,
+// none lost or twice.
+TEST_F(AppServerE2E, AllRowsOfALargeRequestComeInOrderOverTcp) {
+    appserver::addGeneratedResources(*server->openDatabase(), 20000, 1000);
+    DispatchRef app = create("CopIS01S.Class1");
+    ASSERT_EQ(test::login(*app), 0);
+    std::vector<std::u16string> numbers;
+    int packets = 0;
+    auto take = [&](const DataPacket& p) {
+        ++packets;
+        for (const RowValues& row : p.rows) numbers.push_back(test::valueOf(p.columns, row, "MB001").toWide());
+        return p.endOfData;
+    };
+    take(test::open(*app, u"pvdMain", u"", u"MB001"));
+    ASSERT_FALSE(take(test::fetch(*app, u"pvdMain", -1)));
+    EXPECT_EQ(test::fetch(*app, u"pvdMain", 0).rows.size(), 0u);
+    DataPacket five = test::fetch(*app, u"pvdMain", 5);
+    EXPECT_EQ(five.rows.size(), 5u);
+    take(five);
+    while (!take(test::fetch(*app, u"pvdMain", -1))) {}
+    EXPECT_EQ(numbers.size(), 20300u);
+    EXPECT_GT(packets, 4);
+    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+    EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end());
 }
 
 TEST_F(AppServerE2E, GatewayAndLookupServerOverTcp) {
