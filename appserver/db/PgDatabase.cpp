@@ -173,7 +173,12 @@ public:
         std::from_chars(t.data(), t.data() + t.size(), v);
         return v;
     }
-    double floating(int i) const { return std::strtod(PQgetvalue(result_.get(), row_, i), nullptr); }
+    double floating(int i) const {
+        std::string_view t = text(i);
+        double v = 0;
+        std::from_chars(t.data(), t.data() + t.size(), v);
+        return v;
+    }
     Variant value(int i) const {
         switch (kind(i)) {
             case Statement::ValueKind::Null:
