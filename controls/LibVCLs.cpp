@@ -42,13 +42,17 @@ std::vector<std::string> splitAt(const std::string& list, char separator) {
     }
 }
 
-// Calls fn for every component of owner bound to the field (any case).
+// Calls fn once for every component of owner bound to one of the fields
+// (any case): one pass over the components, however long the list.
 template <class Fn>
-void forBoundComponents(Component* owner, const std::string& field, Fn&& fn) {
+void forBoundComponents(Component* owner, const std::vector<std::string>& fields, Fn&& fn) {
+    if (fields.empty()) return;
     for (int i = 0; i < owner->componentCount(); ++i) {
         Component* c = owner->component(i);
-        if (c->propKind("DataField") == TypeKind::String &&
-            equalsIgnoringAsciiCase(c->prop("DataField").toString(), field))
+        if (c->propKind("DataField") != TypeKind::String) continue;
+        const std::string bound = c->prop("DataField").toString();
+        if (std::any_of(fields.begin(), fields.end(),
+                        [&](const std::string& f) { return equalsIgnoringAsciiCase(f, bound); }))
             fn(*c);
     }
 }
@@ -176,25 +180,28 @@ bool ForceFieldText(Field* field, const std::string& text, bool asEditText) {
 void ColorFieldControls(Component* owner, const std::string& fields, char separator, ui::Color color) {
     if (!owner) return;
     const bool keyColour = color == ui::rgb(0, 200, 200);
+    std::vector<std::string> names;
     for (const std::string& part : splitAt(fields, separator)) {
-        const std::string name = trimmedCopy(part);
-        if (name.empty()) break;
-        forBoundComponents(owner, name, [&](Component& c) {
-            const bool keepsItsColour =
-                c.isA("TDBComboBox") || c.isA("TDBRadioGroup") || c.isA("TDBCheckBox") || c.isA("TFDbCheckBox");
-            if (!keepsItsColour || keyColour) c.setProp("Color", Variant(static_cast<long long>(color)));
-        });
+        std::string name = trimmedCopy(part);
+        if (name.empty()) break;  // the list ends at its first empty entry
+        names.push_back(std::move(name));
     }
+    forBoundComponents(owner, names, [&](Component& c) {
+        const bool keepsItsColour =
+            c.isA("TDBComboBox") || c.isA("TDBRadioGroup") || c.isA("TDBCheckBox") || c.isA("TFDbCheckBox");
+        if (!keepsItsColour || keyColour) c.setProp("Color", Variant(static_cast<long long>(color)));
+    });
 }
 
 void EnableFieldControls(Component* form, const std::string& fields, char separator, bool enabled) {
     if (!form) return;
+    std::vector<std::string> names;
     for (const std::string& part : splitAt(fields, separator)) {
         const std::string entry = trimmedCopy(part);
-        const std::string name = trimmedCopy(entry.substr(0, entry.find(' ')));
-        if (name.empty()) continue;
-        forBoundComponents(form, name, [&](Component& c) { c.setProp("Enabled", Variant(enabled)); });
+        std::string name = trimmedCopy(entry.substr(0, entry.find(' ')));
+        if (!name.empty()) names.push_back(std::move(name));
     }
+    forBoundComponents(form, names, [&](Component& c) { c.setProp("Enabled", Variant(enabled)); });
 }
 
 void FitGridColumns(ui::DBGrid* grid) {
