@@ -165,7 +165,15 @@ TdmRadical::TdmRadical()
 
 TdmRadical::~TdmRadical() { destroyOwned(); }
 
-DataModuleOwner* TdmRadical::ownerForm() const { return dynamic_cast<DataModuleOwner*>(owner()); }
+DataModuleOwner* TdmRadical::ownerForm() const {
+    component::Component* current = owner();
+    if (current != castOwner_ || castOwnerLife_.expired()) {
+        castOwner_ = current;
+        castOwnerLife_ = current ? current->lifeToken() : std::weak_ptr<const void>();
+        castForm_ = dynamic_cast<DataModuleOwner*>(current);
+    }
+    return castForm_;
+}
 
 std::string TdmRadical::toUI(std::string_view text) const {
     DataModuleOwner* form = ownerForm();

@@ -184,6 +184,11 @@ private:
     std::string sysValue(std::string_view name) const;
 
     std::string numberDisplayFormat_ = "#,##0.#######";
+    // ownerForm() is asked for every text shown: the owner's cast is kept
+    // while that owner lives.
+    mutable const component::Component* castOwner_ = nullptr;
+    mutable std::weak_ptr<const void> castOwnerLife_;
+    mutable DataModuleOwner* castForm_ = nullptr;
 };
 
 }  // namespace corvane::data

@@ -1,5 +1,6 @@
 #include "platform/db/NumberFormat.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -56,8 +57,9 @@ void splitDigits(double value, int decimals, std::string& integer, std::string& 
     double scaled = value * scale;
     if (scaled < 9e15) {
         double rounded = std::floor(scaled + 0.5 + 1e-9 * (scaled >= 1 ? 1 : 0));
-        std::snprintf(buffer, sizeof buffer, "%.0f", rounded);
-        std::string digits = buffer;
+        // Below 2^53 the rounded value is a whole number an integer holds exactly.
+        auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(rounded)).ptr;
+        std::string digits(buffer, end);
         if (static_cast<int>(digits.size()) <= decimals) digits.insert(0, decimals + 1 - digits.size(), '0');
         integer = digits.substr(0, digits.size() - decimals);
         fraction = digits.substr(digits.size() - decimals);

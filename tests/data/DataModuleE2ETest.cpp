@@ -45,7 +45,9 @@ void signInAs(const char* user) {
     } catch (const std::exception&) {
         ticket = gServer->endpoint("DS").ticket;
     }
-    com::setServerSignIn({ticket});
+    com::ServerSignIn signIn;
+    signIn.ticket = ticket;
+    com::setServerSignIn(signIn);
 }
 
 // A window's data module logged in as one user.
