@@ -9,8 +9,8 @@
 
 #include <chrono>
 #include <exception>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 

@@ -382,7 +382,7 @@ private:
     int cancelSlot_ = -1;
     std::string where_;
     std::int64_t changes_ = 0;
-    mutable bool sentAhead_ = false;  // a command's answer is still to be collected
+    mutable bool sentAhead_ = false;              // a command's answer is still to be collected
     mutable AheadReader* aheadReader_ = nullptr;  // who takes that answer, if anyone
     std::map<std::string, std::string> statementNames_;
     int nextStatement_ = 1;

@@ -10,8 +10,8 @@
 #include <regex>
 
 #include "config/LibSys.h"
-#include "platform/core/CodePage.h"
 #include "platform/com/RemoteDispatch.h"
+#include "platform/core/CodePage.h"
 #include "tests/appserver/ServerProcess.h"
 #include "tests/appserver/TestClient.h"
 #include "tests/support/TestSupport.h"
