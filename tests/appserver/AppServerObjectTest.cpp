@@ -207,6 +207,30 @@ TEST_F(AppServer, AllRowsReadAheadBetweenRequestsKeepTheirOrder) {
     EXPECT_TRUE(one.endOfData);
 }
 
+// An error met while reading ahead answers the request that would have
+// met it; the data set then starts over as after any failed request.
+TEST_F(AppServer, AnErrorMetReadingAheadAnswersTheNextRequest) {
+    addGeneratedResources(*openSqlite(path), 20000, 1000);
+    ASSERT_EQ(login(*app), 0);
+    // The last row in the table's order cannot be read (abs of the
+    // smallest integer overflows); the rows come in that order.
+    test::open(*app, u"pvdMain",
+               u"abs(CASE WHEN MPSMB.MB001 = 'R020999' THEN -9223372036854775808 ELSE 1 END) > 0", u"");
+    ASSERT_FALSE(test::fetch(*app, u"pvdMain", -1).endOfData);
+    std::string error;
+    for (int packets = 0; error.empty() && packets < 100; ++packets) {
+        session->prepareAhead();  // never throws: what it meets waits
+        try {
+            if (test::fetch(*app, u"pvdMain", -1).endOfData) break;
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+    }
+    EXPECT_NE(error.find("integer overflow"), std::string::npos) << error;
+    DataPacket again = test::open(*app, u"pvdMain", u"MPSMB.MB001 = 'R001'", u"");
+    ASSERT_EQ(again.rows.size(), 1u);
+}
+
 TEST_F(AppServer, RequestsForEmptyAllAndLimitedSets) {
     ASSERT_EQ(login(*app), 0);
     DataPacket none = test::open(*app, u"pvdMain", u"1=2", u"MB001");
