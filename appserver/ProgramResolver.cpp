@@ -89,8 +89,7 @@ void ProgramResolver::updateRow(const DeltaRow& row) {
     std::vector<Variant> params;
     for (std::size_t i = 0; i < columns().size(); ++i) {
         if (!inTable(i) || serverStamped(columns()[i].name)) continue;
-        bool changed = i < row.changed.size() ? row.changed[i] : !(row.current[i] == row.original[i]);
-        if (!changed) continue;
+        if (!columnChanged(row, i)) continue;
         sets += std::string(sets.empty() ? "" : ", ") + quoted(i) + " = ?";
         params.push_back(row.current[i].isEmpty() ? Variant::null() : row.current[i]);
         // The column must still hold what the client started from.

@@ -1,8 +1,9 @@
 #include "appserver/TableResolver.h"
 
+#include <sodium.h>
+
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 #include "appserver/Session.h"
@@ -69,7 +70,7 @@ ApplyResult TableResolver::apply(const Delta& delta, int maxErrors) {
                 throw EOleError(std::string("nothing was saved: the database kept reporting conflicts with other "
                                             "users' changes (") +
                                 e.what() + "); save again");
-            std::this_thread::sleep_for(std::chrono::milliseconds(5 * attempt + std::rand() % 20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5 * attempt + randombytes_uniform(20)));
         }
     }
 }
@@ -77,10 +78,12 @@ ApplyResult TableResolver::apply(const Delta& delta, int maxErrors) {
 // On a database server rows are written in the order of their keys, so
 // that two applies that touch the same rows lock them in the same order
 // and do not deadlock. (SQLite runs one writer at a time: the delta's order.)
+// A delta that changes a key keeps its own order: its rows may depend on
+// it (a row deleted before another takes its key).
 std::vector<std::size_t> TableResolver::rowsInKeyOrder(const Delta& delta) const {
     std::vector<std::size_t> order(delta.rows.size());
     for (std::size_t r = 0; r < order.size(); ++r) order[r] = r;
-    if (session_.db().engine() == Engine::Sqlite) return order;
+    if (session_.db().engine() == Engine::Sqlite || changesAKey(delta)) return order;
     std::vector<std::u16string> keys(delta.rows.size());
     for (std::size_t r = 0; r < delta.rows.size(); ++r) {
         const DeltaRow& row = delta.rows[r];
@@ -93,6 +96,15 @@ std::vector<std::size_t> TableResolver::rowsInKeyOrder(const Delta& delta) const
     }
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
     return order;
+}
+
+bool TableResolver::changesAKey(const Delta& delta) const {
+    for (const DeltaRow& row : delta.rows) {
+        if (row.kind != UpdateKind::Modify) continue;
+        for (int k : keyColumns_)
+            if (columnChanged(row, static_cast<std::size_t>(k))) return true;
+    }
+    return false;
 }
 
 ApplyResult TableResolver::applyOnce(const Delta& delta, const std::vector<std::size_t>& order, int maxErrors) {
@@ -187,8 +199,7 @@ void TableResolver::updateRow(const DeltaRow& row) {
     std::vector<Variant> params;
     for (std::size_t i = 0; i < columns().size(); ++i) {
         if (!inTable(i)) continue;
-        bool changed = i < row.changed.size() ? row.changed[i] : !(row.current[i] == row.original[i]);
-        if (!changed) continue;
+        if (!columnChanged(row, i)) continue;
         if (!sets.empty()) sets += ", ";
         sets += quoted(i) + " = ?";
         params.push_back(row.current[i].isEmpty() ? Variant::null() : row.current[i]);
@@ -208,6 +219,11 @@ void TableResolver::deleteRow(const DeltaRow& row) {
     Condition where = originalRowCondition(row);
     if (execute(session_.db(), "DELETE FROM \"" + spec_.table + "\" WHERE " + where.sql, where.params) == 0)
         refuseAsSavedMeanwhile(row);
+}
+
+bool TableResolver::columnChanged(const DeltaRow& row, std::size_t column) {
+    if (column < row.changed.size()) return row.changed[column];
+    return column < row.current.size() && column < row.original.size() && !(row.current[column] == row.original[column]);
 }
 
 std::string TableResolver::quoted(std::size_t column) const { return "\"" + columns()[column].name + "\""; }

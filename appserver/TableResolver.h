@@ -61,6 +61,9 @@ protected:
         std::vector<Variant> params;
     };
     std::string quoted(std::size_t column) const;
+    // Whether the row changes the column (by its change flags, or by its
+    // values when it carries none).
+    static bool columnChanged(const DeltaRow& row, std::size_t column);
     // The row's key as it was fetched (current: as it is now, for a new row).
     Condition keyCondition(const DeltaRow& row, bool current = false) const;
     // The key and, when the delta carries it, the original FLAG.
@@ -76,6 +79,7 @@ private:
     // One run of the whole apply in one transaction, rows in key order.
     ApplyResult applyOnce(const Delta& delta, const std::vector<std::size_t>& order, int maxErrors);
     std::vector<std::size_t> rowsInKeyOrder(const Delta& delta) const;
+    bool changesAKey(const Delta& delta) const;
     void applyRow(const DeltaRow& row);
     ReconcileError errorOf(std::size_t index, const DeltaRow& row, RowRefused refusal) const;
 

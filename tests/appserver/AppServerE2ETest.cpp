@@ -121,6 +121,23 @@ TEST_F(AppServerE2E, AllRowsOfALargeRequestComeInOrderOverTcp) {
     EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end());
 }
 
+// A save whose rows depend on their order (a row deleted before another
+// takes its key) is stored in that order on every back-end.
+TEST_F(AppServerE2E, ASaveThatMovesAKeyKeepsItsRowsInOrder) {
+    DispatchRef app = create("CopIS01S.Class1");
+    ASSERT_EQ(test::login(*app), 0);
+    DataPacket p = test::open(*app, u"pvdMain", u"MPSMB.MB001 IN ('R005','R006')", u"MB001");
+    ASSERT_EQ(p.rows.size(), 2u);
+    const auto& c = p.columns;
+    Delta delta{c, {test::deleteRow(p.rows[1]), test::modifyRow(c, p.rows[0], {{"MB001", Variant(u"R006")}})}};
+    ApplyResult result = test::apply(*app, delta);
+    EXPECT_EQ(result.errorCount, 0) << (result.errors.empty() ? "" : utf16ToUtf8(result.errors[0].message));
+    DataPacket after = test::open(*app, u"pvdMain", u"MPSMB.MB001 IN ('R005','R006')", u"MB001");
+    ASSERT_EQ(after.rows.size(), 1u);
+    EXPECT_EQ(test::valueOf(c, after.rows[0], "MB001"), Variant(u"R006"));
+    EXPECT_EQ(test::valueOf(c, after.rows[0], "MB002"), test::valueOf(c, p.rows[0], "MB002"));
+}
+
 TEST_F(AppServerE2E, GatewayAndLookupServerOverTcp) {
     DispatchRef gateway = create("CorvaneGateway.Class1");
     EXPECT_EQ(gateway->call("UseProgram", {Variant(u"RESI01")}), Variant(true));

@@ -44,6 +44,24 @@ protected:
     }
 };
 
+// Reports a conflict the database would have answered with a retry, the
+// first `conflicts` times it is asked to update.
+class ConflictingResolver : public TableResolver {
+public:
+    ConflictingResolver(Session& session, const ProviderSpec& spec, int conflicts)
+        : TableResolver(session, spec), conflicts_(conflicts) {}
+    int updates = 0;
+
+protected:
+    void updateRow(const DeltaRow& row) override {
+        TableResolver::updateRow(row);
+        if (++updates <= conflicts_) throw ESqlRetry("deadlock detected");
+    }
+
+private:
+    int conflicts_;
+};
+
 class TableResolverTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -87,6 +105,37 @@ TEST_F(TableResolverTest, EveryRowPassesItsStepsAndARefusingStepUndoesItsRow) {
     EXPECT_EQ(count(u"MPSMB.MB001 = 'R902'"), 0);
     EXPECT_EQ(count(u"MPSMB.MB001 = 'R001' AND MPSMB.MB007 = 'checked'"), 1);
     EXPECT_EQ(count(u"MPSMB.MB001 = 'R002'"), 0);
+}
+
+// A conflict the database resolves by rolling back runs the whole apply
+// again, a bounded number of times; nothing is half stored either way.
+TEST_F(TableResolverTest, AConflictRunsTheWholeApplyAgainABoundedNumberOfTimes) {
+    DataPacket p = test::open(*app, u"pvdMain", u"MPSMB.MB001 IN ('R001','R002')", u"MB001");
+    ASSERT_EQ(p.rows.size(), 2u);
+    const auto& c = p.columns;
+    auto delta = [&](const char16_t* remark) {
+        return Delta{c,
+                     {test::modifyRow(c, p.rows[0], {{"MB007", Variant(remark)}}),
+                      test::modifyRow(c, p.rows[1], {{"MB007", Variant(remark)}})}};
+    };
+    std::optional<ProviderSpec> spec = ProviderRegistry::standard().find("pvdMain", *session);
+    ASSERT_TRUE(spec);
+
+    ConflictingResolver once(*session, *spec, 1);
+    EXPECT_EQ(once.apply(delta(u"again"), -1).errorCount, 0);
+    EXPECT_EQ(once.updates, 3);  // the first row, then both rows again
+    EXPECT_EQ(count(u"MPSMB.MB007 = 'again'"), 2);
+
+    p = test::open(*app, u"pvdMain", u"MPSMB.MB001 IN ('R001','R002')", u"MB001");
+    ConflictingResolver always(*session, *spec, 1000);
+    try {
+        always.apply(delta(u"never"), -1);
+        ADD_FAILURE() << "an apply that always conflicts reported success";
+    } catch (const EOleError& e) {
+        EXPECT_NE(std::string(e.what()).find("kept reporting conflicts"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(always.updates, 5);
+    EXPECT_EQ(count(u"MPSMB.MB007 = 'never'"), 0);
 }
 
 TEST_F(TableResolverTest, AMalformedRowIsRefusedBeforeItsStep) {
