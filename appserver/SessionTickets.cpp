@@ -11,8 +11,6 @@ namespace corvane::appserver {
 namespace {
 
 constexpr std::size_t kTicketBytes = 32;
-// How long a server trusts its own memory of a shared ticket.
-constexpr auto kRecheck = std::chrono::seconds(3);
 
 long long wallSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -31,7 +29,7 @@ std::string base64(const unsigned char* data, std::size_t size) {
 SessionTickets::~SessionTickets() = default;
 
 void SessionTickets::useDatabase(std::unique_ptr<Database> db) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(dbMutex_);
     db_ = std::move(db);
 }
 
@@ -78,10 +76,11 @@ std::string SessionTickets::issue(const Identity& identity, std::string& key) {
     sodium_memzero(random, sizeof random);
     key = keyOf(ticket);
     Clock::time_point now = Clock::now();
+    Entry entry{identity, now + lifetime_, now};
+    std::lock_guard shared(dbMutex_);
+    store(key, entry);
     std::lock_guard lock(mutex_);
     dropExpired(now);
-    Entry entry{identity, now + lifetime_, now};
-    store(key, entry);
     tickets_[key] = entry;
     return ticket;
 }
@@ -89,35 +88,42 @@ std::string SessionTickets::issue(const Identity& identity, std::string& key) {
 std::optional<Identity> SessionTickets::redeem(std::string_view ticket, std::string& key) {
     if (ticket.size() > 256) return std::nullopt;
     key = keyOf(ticket);
-    if (!valid(key)) return std::nullopt;
-    std::lock_guard lock(mutex_);
-    return tickets_[key].identity;
+    return holder(key);
 }
 
-bool SessionTickets::valid(const std::string& key) {
+bool SessionTickets::valid(const std::string& key) { return holder(key).has_value(); }
+
+std::optional<Identity> SessionTickets::holder(const std::string& key) {
     Clock::time_point now = Clock::now();
-    std::lock_guard lock(mutex_);
-    auto it = tickets_.find(key);
-    if (it != tickets_.end() && it->second.expires <= now) {
-        tickets_.erase(it);
-        return false;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = tickets_.find(key);
+        if (it != tickets_.end() && it->second.expires <= now) {
+            tickets_.erase(it);
+            return std::nullopt;
+        }
+        if (it != tickets_.end() && (!db_ || now - it->second.checked < recheck_)) return it->second.identity;
+        if (!db_) return std::nullopt;
     }
-    if (it != tickets_.end() && (!db_ || now - it->second.checked < kRecheck)) return true;
     // Unknown here, or known long enough: the shared table decides (another
-    // server may have issued or revoked it).
-    std::optional<Entry> shared = lookUp(key, now);
-    if (!shared) {
-        if (it != tickets_.end()) tickets_.erase(it);
-        return false;
+    // server may have issued or revoked it). Its answer goes into the map
+    // before a revoke can come between.
+    std::lock_guard shared(dbMutex_);
+    std::optional<Entry> found = lookUp(key, now);
+    std::lock_guard lock(mutex_);
+    if (!found) {
+        tickets_.erase(key);
+        return std::nullopt;
     }
-    tickets_[key] = *shared;
-    return true;
+    tickets_[key] = *found;
+    return found->identity;
 }
 
 void SessionTickets::revoke(const std::string& key) {
+    std::lock_guard shared(dbMutex_);
+    remove(key);
     std::lock_guard lock(mutex_);
     tickets_.erase(key);
-    remove(key);
 }
 
 void SessionTickets::dropExpired(Clock::time_point now) {

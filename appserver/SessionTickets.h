@@ -25,7 +25,10 @@ class SessionTickets {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit SessionTickets(std::chrono::seconds lifetime) : lifetime_(lifetime) {}
+    // `recheck`: how long a server trusts its own memory of a shared ticket.
+    explicit SessionTickets(std::chrono::seconds lifetime,
+                            std::chrono::milliseconds recheck = std::chrono::seconds(3))
+        : lifetime_(lifetime), recheck_(recheck) {}
     ~SessionTickets();
 
     void useDatabase(std::unique_ptr<Database> db);
@@ -45,15 +48,23 @@ private:
         Clock::time_point checked;  // last seen in the shared table
     };
     static std::string keyOf(std::string_view ticket);
+    // The identity of a valid ticket, from memory or the shared table.
+    std::optional<Identity> holder(const std::string& key);
     void dropExpired(Clock::time_point now);
-    // The shared table's answer for a key (caller holds the mutex).
+    // The shared table's answer for a key (caller holds dbMutex_).
     std::optional<Entry> lookUp(const std::string& key, Clock::time_point now);
     void store(const std::string& key, const Entry& entry);
     void remove(const std::string& key);
 
     std::chrono::seconds lifetime_;
+    std::chrono::milliseconds recheck_;
+    // Every request asks after its ticket: the map has a lock of its own,
+    // held only to read or change it, apart from the shared table's
+    // connection, whose queries may wait. Taken in this order: dbMutex_,
+    // then mutex_.
     std::mutex mutex_;
     std::map<std::string, Entry> tickets_;
+    std::mutex dbMutex_;
     std::unique_ptr<Database> db_;
 };
 

@@ -8,6 +8,9 @@
 #include <thread>
 
 #include "appserver/ConnectionBook.h"
+#include "appserver/Schema.h"
+#include "appserver/db/Database.h"
+#include "tests/support/TestSupport.h"
 
 using namespace corvane::appserver;
 
@@ -36,6 +39,38 @@ TEST(SessionTicketsTest, TicketsAreRandomValidUntilRevokedOrExpired) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     EXPECT_FALSE(tickets.valid(key));
     EXPECT_FALSE(tickets.redeem(other, redeemedKey));
+}
+
+// Servers sharing one database honour each other's tickets: a ticket one
+// issues signs in on the other, and a logout on one revokes it on both once
+// the other looks again (at once here: it trusts its memory for no time).
+TEST(SessionTicketsTest, ServersOnOneDatabaseShareTheirTickets) {
+    corvane::test::TempDir dir;
+    const std::string path = (dir / "tickets.db").string();
+    ensureSchema(*openSqlite(path));
+    SessionTickets first(std::chrono::seconds(60), std::chrono::milliseconds(0));
+    SessionTickets second(std::chrono::seconds(60), std::chrono::milliseconds(0));
+    first.useDatabase(openSqlite(path));
+    second.useDatabase(openSqlite(path));
+
+    std::string key, secondKey;
+    std::string ticket = first.issue({"CLERK", "DEMO"}, key);
+    auto holder = second.redeem(ticket, secondKey);
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->userId, "CLERK");
+    EXPECT_EQ(holder->companyId, "DEMO");
+    EXPECT_EQ(secondKey, key);
+    EXPECT_TRUE(second.valid(key));
+
+    first.revoke(key);
+    EXPECT_FALSE(second.valid(key));
+    EXPECT_FALSE(second.redeem(ticket, secondKey));
+
+    // A ticket that expired is refused by the other server too.
+    SessionTickets brief(std::chrono::seconds(0), std::chrono::milliseconds(0));
+    brief.useDatabase(openSqlite(path));
+    std::string expired = brief.issue({"DS", "DEMO"}, key);
+    EXPECT_FALSE(second.redeem(expired, secondKey));
 }
 
 TEST(ConnectionBookTest, PendingConnectionsMakeRoomAndUsersHoldTheirShare) {
