@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <vector>
 
 #include "appserver/SqlTokenizer.h"
+#include "appserver/db/Database.h"
 #include "platform/core/AsciiText.h"
 
 namespace corvane::appserver {
@@ -64,6 +66,8 @@ bool isDateTimeNow(const std::vector<SqlToken>& t, std::size_t i, std::size_t& e
 
 }  // namespace
 
+constexpr int kMaxParameters = 32766;
+
 std::string toPostgres(std::string_view sql, int& parameters) {
     std::vector<SqlToken> t = tokenizeSql(sql);
     std::string out;
@@ -72,7 +76,17 @@ std::string toPostgres(std::string_view sql, int& parameters) {
     for (std::size_t i = 0; i < t.size(); ++i) {
         const SqlToken& tok = t[i];
         if (tok.kind == Kind::Parameter && tok.text[0] == '?') {
-            int n = tok.text.size() > 1 ? std::atoi(tok.text.c_str() + 1) : parameters + 1;
+            int n = parameters + 1;
+            if (tok.text.size() > 1) {
+                const char* digits = tok.text.c_str() + 1;
+                const char* end = tok.text.c_str() + tok.text.size();
+                auto [stop, error] = std::from_chars(digits, end, n);
+                if (error != std::errc() || stop != end) n = 0;
+            }
+            // As SQLite: a statement numbers its parameters from 1 to 32766.
+            if (n < 1 || n > kMaxParameters)
+                throw ESqlError("a statement may use the parameters ?1 to ?" + std::to_string(kMaxParameters) +
+                                " only: " + tok.text);
             parameters = std::max(parameters, n);
             out += "$" + std::to_string(n);
             continue;

@@ -95,9 +95,14 @@ void checkPostgresClientSql(std::string_view sql, const StatementGuard& guard,
         const SqlToken& tok = t[i];
         if (tok.kind != Kind::Word && tok.kind != Kind::QuotedName) continue;
         const std::string name = unquoted(tok);
-        if (tok.kind == Kind::Word && (name == "INSERT" || name == "UPDATE" || name == "DELETE" || name == "INTO") &&
-            guard.use == StatementUse::ClientRead)
-            refuse("only reading statements are allowed here");
+        // A write changes one table, its own: these words stand only at
+        // its head (a write inside WITH, SELECT ... INTO or ON CONFLICT DO
+        // UPDATE would pass by the rights checked on the target).
+        const bool writeWord = name == "INSERT" || name == "UPDATE" || name == "DELETE" || name == "INTO";
+        const bool head = write && (i == 0 || (i == 1 && name == "INTO" && first == "INSERT"));
+        if (tok.kind == Kind::Word && writeWord && !head)
+            refuse(guard.use == StatementUse::ClientRead ? "only reading statements are allowed here"
+                                                         : "a statement may change one table only, named at its head");
         if (name.rfind("PG_", 0) == 0 || name == "INFORMATION_SCHEMA" || name == "PUBLIC")
             refuse("the engine's catalogs are not accessible: " + tok.text);
         const bool call = i + 1 < t.size() && t[i + 1].is(Kind::Operator, "(");

@@ -52,11 +52,15 @@ constexpr std::size_t kCancelSlots = 4096;
 std::atomic<PGcancel*> gCancels[kCancelSlots];
 std::atomic<bool> gStopping{false};
 
+// The slot of the connection's cancel handle; -1 (the handle freed) when
+// every slot is taken: that connection then runs until its time limit.
 int registerCancel(PGcancel* cancel) {
+    if (!cancel) return -1;
     for (std::size_t i = 0; i < kCancelSlots; ++i) {
         PGcancel* expected = nullptr;
         if (gCancels[i].compare_exchange_strong(expected, cancel)) return static_cast<int>(i);
     }
+    PQfreeCancel(cancel);
     return -1;
 }
 
@@ -625,7 +629,12 @@ public:
     int parameterCount() const override { return static_cast<int>(params_.size()); }
     void bind(int index, const Variant& value) override {
         if (index < 1 || index > parameterCount()) throw ESqlError("parameter index out of range");
-        params_[static_cast<std::size_t>(index - 1)] = parameterText(value);
+        std::optional<std::string> text = parameterText(value);
+        // The same bound SQLite keeps on every value.
+        const auto limit = static_cast<std::size_t>(statementLimits().valueBytes);
+        if (text && text->size() > limit)
+            throw ESqlError("a value is larger than the limit of " + std::to_string(limit) + " bytes");
+        params_[static_cast<std::size_t>(index - 1)] = std::move(text);
     }
     Variant value(int i) const override { return rows_.value(i); }
     ValueKind kind(int i) const override { return rows_.kind(i); }
@@ -809,7 +818,7 @@ private:
         steps.push_back({K::Query, "SET LOCAL ROLE NONE"});
         steps.push_back({K::Query, "RELEASE SAVEPOINT cursor_open"});
         const std::size_t fetch = steps.size();
-        steps.push_back({K::Query, "FETCH " + std::to_string(fetchSize_) + " FROM " + name_});
+        steps.push_back({K::Query, fetchCommand()});
         try {
             auto results = db_.pipeline(steps);
             // A fetch's answer describes the columns, rows or none.

@@ -106,4 +106,12 @@ TEST(PgClientGuard, WritesNeedTheirRightOnTheTableTheyChange) {
     EXPECT_NE(refusal("UPDATE ATTACH SET FileName = pg_read_file('/etc/passwd')", writeGuard()).find("catalogs"),
               std::string::npos);
     EXPECT_NE(refusal("TRUNCATE ATTACH", writeGuard()).find("not allowed"), std::string::npos);
+    // A write that is not the statement's head would pass by its target's rights.
+    for (const char* sql : {"WITH x AS (SELECT 1) DELETE FROM MPSMB",
+                            "WITH d AS (DELETE FROM MPSMB RETURNING 1) SELECT 1", "SELECT * INTO T FROM MPSMB",
+                            "INSERT INTO ATTACH (Parent) VALUES ('a') ON CONFLICT (Parent) DO UPDATE SET Parent = 'b'",
+                            "UPDATE ATTACH SET FileName = 'x' WHERE Parent IN (SELECT MB001 FROM MPSMB FOR UPDATE)"})
+        EXPECT_NE(refusal(sql, writeGuard()), "") << sql;
+    EXPECT_NE(refusal("WITH x AS (SELECT 1) DELETE FROM MPSMB", writeGuard()).find("one table only"),
+              std::string::npos);
 }

@@ -181,3 +181,19 @@ TEST_F(Postgres, ACursorsFetchSentAheadAnswersThatCursor) {
     ASSERT_TRUE(fresh->step());
     EXPECT_EQ(fresh->textValue(0), "R001");
 }
+
+// A value a statement is given is bounded as on SQLite.
+TEST_F(Postgres, AParameterValueIsBoundedByTheValueLimit) {
+    auto db = server->openDatabase();
+    const appserver::StatementLimits before = appserver::statementLimits();
+    appserver::setStatementLimits({before.statementTime, 16});
+    auto statement = db->prepare("SELECT ?1", appserver::StatementGuard{});
+    statement->bind(1, Variant(u"sixteen bytes ok"));
+    try {
+        statement->bind(1, Variant(u"seventeen bytes!!"));
+        ADD_FAILURE() << "a value past the limit was bound";
+    } catch (const appserver::ESqlError& e) {
+        EXPECT_NE(std::string(e.what()).find("limit of 16 bytes"), std::string::npos) << e.what();
+    }
+    appserver::setStatementLimits(before);
+}

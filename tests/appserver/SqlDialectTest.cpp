@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "appserver/db/Database.h"
+
 using namespace corvane::appserver;
 
 TEST(SqlDialect, TranslatesTheSqlServerForms) {
@@ -47,11 +49,23 @@ TEST(SqlDialect, ServerSqlForPostgres) {
         {"CREATE TABLE T (A REAL, B VARCHAR(4) DEFAULT 'like ?')",
          "CREATE TABLE T (A DOUBLE PRECISION, B VARCHAR(4) DEFAULT 'like ?')", 0},
         {"SELECT a IS NULL FROM t", "SELECT a IS NULL FROM t", 0},
+        {"SELECT ?32766", "SELECT $32766", 32766},
     };
     for (const Case& c : cases) {
         int parameters = -1;
         EXPECT_EQ(toPostgres(c.in, parameters), c.out) << c.in;
         EXPECT_EQ(parameters, c.parameters) << c.in;
+    }
+    // Parameter numbers are bounded as on SQLite (a huge one would size the
+    // statement's parameter list).
+    for (const char* sql : {"SELECT ?100000000", "SELECT ?32767", "SELECT ?0", "SELECT ?99999999999999999999"}) {
+        int parameters = 0;
+        try {
+            toPostgres(sql, parameters);
+            ADD_FAILURE() << sql << " was translated";
+        } catch (const ESqlError& e) {
+            EXPECT_NE(std::string(e.what()).find("?1 to ?32766"), std::string::npos) << e.what();
+        }
     }
 }
 
