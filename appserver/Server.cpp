@@ -369,7 +369,9 @@ void Server::start() {
                                      " needs TLS: give [AppServer] Certificate and PrivateKey in the profile");
         impl_->tls = com::TlsContext::forServer(config_.certificateFile, config_.privateKeyFile);
     }
-    setStatementLimits(StatementLimits{std::chrono::seconds(config_.statementSeconds), statementLimits().valueBytes});
+    StatementLimits limits = statementLimits();
+    limits.statementTime = std::chrono::seconds(config_.statementSeconds);
+    setStatementLimits(limits);
     {
         auto db = config_.database.open();
         if (ensureSchema(*db)) Log::write("created schema and demo data in " + config_.database.describe());

@@ -154,10 +154,13 @@ void interruptPostgresStatements();
 
 // Limits every statement of every connection keeps to: one step of a
 // statement (reading or writing alike) runs at most `statementTime`, a
-// text or blob value holds at most `valueBytes`. Set once at start.
+// text or blob value holds at most `valueBytes`, and the rows of a client
+// read a database server answers as a whole (not through a cursor) take at
+// most `resultBytes` of memory. Set once at start.
 struct StatementLimits {
     std::chrono::milliseconds statementTime{std::chrono::seconds(20)};
     int valueBytes = 8 * 1024 * 1024;
+    std::size_t resultBytes = 64u * 1024u * 1024u;
 };
 void setStatementLimits(const StatementLimits& limits);
 const StatementLimits& statementLimits();

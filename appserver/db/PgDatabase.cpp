@@ -662,7 +662,11 @@ public:
             execute();
             executed_ = true;
         }
-        return rows_.next();
+        while (!rows_.next()) {
+            if (nextChunk_ >= chunks_.size()) return false;
+            rows_.take(std::move(chunks_[nextChunk_++]));
+        }
+        return true;
     }
     int columnCount() const override {
         describe();
@@ -675,9 +679,16 @@ public:
     void reset() override {
         executed_ = false;
         rows_.clear();
+        chunks_.clear();
+        nextChunk_ = 0;
     }
 
 private:
+    // A client read runs as a cursor fetched this many rows at a time, so
+    // that a result past the limit is refused before it is all in memory.
+    static constexpr int kClientReadChunk = 1000;
+    static std::string fetchClientRead() { return "FETCH " + std::to_string(kClientReadChunk) + " FROM client_read"; }
+
     const PGresult* described() const { return rows_.has() ? rows_.get() : description_.get(); }
     void describe() const {
         if (rows_.has() || description_) return;
@@ -699,13 +710,15 @@ private:
                 main = steps.size();
                 steps.push_back({K::ExecutePrepared, name, &params_});
             }
+        } else if (use_ == StatementUse::ClientRead) {
+            executeClientRead();
+            return;
         } else {
             // Client SQL: under its role, in a transaction of its own
-            // unless one is open (read-only for reads).
+            // unless one is open.
             const bool own = !db_.inTransaction();
-            const bool read = use_ == StatementUse::ClientRead;
-            if (own) steps.push_back({K::Query, read ? "BEGIN READ ONLY" : "BEGIN"});
-            steps.push_back({K::Query, std::string("SET LOCAL ROLE ") + (read ? kReaderRole : kWriterRole)});
+            if (own) steps.push_back({K::Query, "BEGIN"});
+            steps.push_back({K::Query, std::string("SET LOCAL ROLE ") + kWriterRole});
             main = steps.size();
             steps.push_back({K::Query, sql_, &params_});
             steps.push_back({K::Query, "SET LOCAL ROLE NONE"});
@@ -726,9 +739,58 @@ private:
         db_.noteChanges(results[main].get());
         rows_.take(std::move(results[main]));
     }
+    // Under the reader role, in a read-only transaction of its own unless
+    // one is open; the rows come in chunks, their memory counted.
+    void executeClientRead() {
+        using K = PipelineStep::Kind;
+        const bool own = !db_.inTransaction();
+        std::vector<PipelineStep> steps;
+        if (own) steps.push_back({K::Query, "BEGIN READ ONLY"});
+        steps.push_back({K::Query, std::string("SET LOCAL ROLE ") + kReaderRole});
+        steps.push_back({K::Query, "DECLARE client_read NO SCROLL CURSOR FOR " + sql_, &params_});
+        steps.push_back({K::Query, "SET LOCAL ROLE NONE"});
+        steps.push_back({K::Query, fetchClientRead()});
+        const std::size_t limit = statementLimits().resultBytes;
+        try {
+            Result chunk = std::move(db_.pipeline(steps).back());
+            std::size_t bytes = 0;
+            for (;;) {
+                bytes += PQresultMemorySize(chunk.get());
+                if (bytes > limit)
+                    throw ESqlError("the result is larger than the limit of " + std::to_string(limit / 1024) +
+                                    " KiB; ask for fewer rows");
+                const bool more = PQntuples(chunk.get()) == kClientReadChunk;
+                chunks_.push_back(std::move(chunk));
+                if (!more) break;
+                chunk = std::move(db_.pipeline({{K::Query, fetchClientRead()}})[0]);
+            }
+        } catch (const ESqlConnectionLost&) {
+            throw;
+        } catch (...) {
+            chunks_.clear();
+            if (own) db_.rollback();
+            else closeClientRead();
+            throw;
+        }
+        db_.noteChanges(chunks_.front().get());
+        rows_.take(std::move(chunks_.front()));
+        nextChunk_ = 1;
+        // Nothing waits for the close of a transaction of its own.
+        if (own) db_.sendAhead("CLOSE client_read; COMMIT");
+        else closeClientRead();
+    }
+    void closeClientRead() {
+        try {
+            db_.pipeline({{PipelineStep::Kind::Query, "CLOSE client_read"}});
+        } catch (const ESqlError&) {
+            // An error before it ended the transaction, and the cursor with it.
+        }
+    }
 
     StatementUse use_;
     mutable Result description_;
+    std::vector<Result> chunks_;  // a client read's further chunks, from nextChunk_ on
+    std::size_t nextChunk_ = 0;
     bool executed_ = false;
 };
 

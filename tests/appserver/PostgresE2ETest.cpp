@@ -9,6 +9,7 @@
 #include <fstream>
 #include <regex>
 
+#include "appserver/Schema.h"
 #include "config/LibSys.h"
 #include "platform/com/RemoteDispatch.h"
 #include "platform/core/CodePage.h"
@@ -196,4 +197,30 @@ TEST_F(Postgres, AParameterValueIsBoundedByTheValueLimit) {
         EXPECT_NE(std::string(e.what()).find("limit of 16 bytes"), std::string::npos) << e.what();
     }
     appserver::setStatementLimits(before);
+}
+
+// A client read on a connection without cursors comes in chunks: all its
+// rows when they fit the result limit, a clear refusal when they do not,
+// and the connection goes on either way.
+TEST_F(Postgres, AClientReadIsBoundedByTheResultLimit) {
+    auto db = server->openDatabase();
+    appserver::addGeneratedResources(*db, 2500, 1000);
+    appserver::StatementGuard guard{appserver::StatementUse::ClientRead, {}};
+    guard.allowRead("MPSMB");
+    EXPECT_EQ(appserver::queryAll(*db, "SELECT MB001, MB002 FROM MPSMB", {}, guard).size(), 2800u);
+
+    const appserver::StatementLimits before = appserver::statementLimits();
+    appserver::StatementLimits small = before;
+    small.resultBytes = 64 * 1024;
+    appserver::setStatementLimits(small);
+    try {
+        appserver::queryAll(*db, "SELECT * FROM MPSMB", {}, guard);
+        ADD_FAILURE() << "a result past the limit was read";
+    } catch (const appserver::ESqlError& e) {
+        EXPECT_NE(std::string(e.what()).find("limit of 64 KiB"), std::string::npos) << e.what();
+    }
+    appserver::setStatementLimits(before);
+    auto rows = appserver::queryAll(*db, "SELECT MB002 FROM MPSMB WHERE MB001 = 'R001'", {}, guard);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_FALSE(db->inTransaction());
 }
