@@ -323,6 +323,10 @@ ServerConfig parseCommandLine(int argc, char** argv) {
             throw std::invalid_argument(
                 "--postgresql: give the password in the profile or a libpq password file, "
                 "never on the command line");
+        // A URI may carry a password where the check above does not see it.
+        if (it->second.find("://") != std::string::npos)
+            throw std::invalid_argument(
+                "--postgresql: give the settings as \"host=... port=... dbname=... user=...\", not as a URI");
         DatabaseLocation pg = postgresLocation("", "", "", scrambledPassword);
         pg.conninfo = it->second;
         config.database = pg;
@@ -376,9 +380,9 @@ void Server::start() {
         auto db = config_.database.open();
         if (ensureSchema(*db)) Log::write("created schema and demo data in " + config_.database.describe());
     }
-    // Servers on one database share their session tickets.
-    if (!config_.schemaOnly) impl_->tickets.useDatabase(config_.database.open());
     if (config_.schemaOnly) return;
+    // Servers on one database share their session tickets.
+    impl_->tickets.useDatabase(config_.database.open());
     tcp::endpoint endpoint(asio::ip::make_address(config_.address), config_.port);
     impl_->acceptor.open(endpoint.protocol());
     impl_->acceptor.set_option(tcp::acceptor::reuse_address(true));

@@ -79,5 +79,6 @@ TEST(ServerConfig, TheDatabaseSettingsChooseTheBackEnd) {
 
     // Never a password on the command line; one database only.
     EXPECT_THROW(parse({"--postgresql", "host=x password=y"}), std::invalid_argument);
+    EXPECT_THROW(parse({"--postgresql", "postgresql://u:secret@x/db"}), std::invalid_argument);
     EXPECT_THROW(parse({"--postgresql", "host=x", "--db", "x.db"}), std::invalid_argument);
 }
