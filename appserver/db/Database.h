@@ -168,12 +168,17 @@ const StatementLimits& statementLimits();
 // statements then fail with ESqlInterrupted.
 void interruptAllStatements();
 
+// True once interruptAllStatements ran.
+bool statementsStopping();
+
 // A statement stopped by its time limit or by the server's stop.
 class ESqlInterrupted : public ESqlError {
 public:
     using ESqlError::ESqlError;
     const char* className() const override { return "ESqlInterrupted"; }
 };
+// The error of a statement stopped: by the server's stop, or else by its time limit.
+ESqlInterrupted statementStopped();
 
 // The index of the named column (case ignored); -1 when there is none.
 int columnIndex(const std::vector<ColumnInfo>& columns, std::string_view name);

@@ -22,6 +22,7 @@
 #include <set>
 #include <utility>
 
+#include "appserver/Log.h"
 #include "appserver/Schema.h"
 #include "appserver/SqlDialect.h"
 #include "appserver/SqlTokenizer.h"
@@ -50,7 +51,6 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
 // signal handler) interrupts what runs: a fixed table of atomic slots.
 constexpr std::size_t kCancelSlots = 4096;
 std::atomic<PGcancel*> gCancels[kCancelSlots];
-std::atomic<bool> gStopping{false};
 
 // The slot of the connection's cancel handle; -1 (the handle freed) when
 // every slot is taken: that connection then runs until its time limit.
@@ -62,11 +62,6 @@ int registerCancel(PGcancel* cancel) {
     }
     PQfreeCancel(cancel);
     return -1;
-}
-
-std::string durationText(std::chrono::milliseconds d) {
-    if (d.count() % 1000 == 0) return std::to_string(d.count() / 1000) + " s";
-    return std::to_string(d.count()) + " ms";
 }
 
 std::string firstLine(const char* text) {
@@ -280,8 +275,7 @@ public:
 
     // For statements and cursors.
     PGconn* live() {
-        if (gStopping.load(std::memory_order_relaxed))
-            throw ESqlInterrupted("the statement was stopped: the server is shutting down");
+        if (statementsStopping()) throw statementStopped();
         if (!conn_ || PQstatus(conn_) != CONNECTION_OK) throw lost();
         collectSentAhead();
         return conn_;
@@ -299,7 +293,7 @@ public:
     // reader itself, collects it. Never throws: without it the reader asks
     // again the usual way.
     void readAhead(const std::string& sql, AheadReader* reader) {
-        if (gStopping.load(std::memory_order_relaxed) || !conn_ || PQstatus(conn_) != CONNECTION_OK) return;
+        if (statementsStopping() || !conn_ || PQstatus(conn_) != CONNECTION_OK) return;
         collectSentAhead();
         sentAhead_ = PQsendQuery(conn_, sql.c_str()) == 1;
         if (sentAhead_) aheadReader_ = reader;
@@ -442,6 +436,10 @@ void PgDatabase::connect() {
             reason = trimmedCopy(reason.substr(at + 6));
         throw ESqlConnectionLost("cannot connect to the database " + where_ + ": " + reason);
     }
+    // Warnings (a right the server's user could not take away) go to the log,
+    // not to a standard error nobody reads.
+    PQsetNoticeProcessor(
+        conn_, [](void*, const char* message) { Log::write("PostgreSQL: " + firstLine(message)); }, nullptr);
     cancelSlot_ = registerCancel(PQgetCancel(conn_));
     const auto limit = statementLimits().statementTime;
     run("SET statement_timeout = " + std::to_string(limit.count()) +
@@ -459,9 +457,7 @@ void PgDatabase::check(const PGresult* r) {
     std::string message = firstLine(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
     if (message.empty()) message = firstLine(PQresultErrorMessage(r));
     if (code == "57014") {
-        if (gStopping.load()) throw ESqlInterrupted("the statement was stopped: the server is shutting down");
-        throw ESqlInterrupted("the statement ran longer than the limit of " +
-                              durationText(statementLimits().statementTime) + " and was stopped");
+        throw statementStopped();
     }
     if (code == "40001" || code == "40P01") throw ESqlRetry(message);
     if (code.rfind("23", 0) == 0) throw ESqlConstraint(message);
@@ -949,7 +945,6 @@ std::unique_ptr<Database> openPostgres(const std::string& conninfo, const std::s
 }
 
 void interruptPostgresStatements() {
-    gStopping = true;
     char error[256];
     for (auto& slot : gCancels)
         if (PGcancel* c = slot.load()) PQcancel(c, error, sizeof error);

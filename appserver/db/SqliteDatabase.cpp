@@ -123,12 +123,8 @@ std::string firstWord(std::string_view sql) {
 struct StepClock {
     using Clock = std::chrono::steady_clock;
     Clock::time_point deadline{};  // zero: not started
-    bool timedOut = false;
 
-    void startStep() {
-        deadline = {};
-        timedOut = false;
-    }
+    void startStep() { deadline = {}; }
     static int onProgress(void* self) {
         auto* clock = static_cast<StepClock*>(self);
         if (gStopping.load(std::memory_order_relaxed)) return 1;
@@ -137,9 +133,7 @@ struct StepClock {
             clock->deadline = now + gLimits.statementTime;
             return 0;
         }
-        if (now < clock->deadline) return 0;
-        clock->timedOut = true;
-        return 1;
+        return now < clock->deadline ? 0 : 1;
     }
     // Waits for another writer in short naps, as long as the busy time
     // allows and the server is not stopping.
@@ -277,10 +271,7 @@ public:
         sqlite3_reset(stmt_);
         if (primary == SQLITE_CONSTRAINT) throw ESqlConstraint(message);
         if (primary == SQLITE_INTERRUPT) {
-            if (clock_.timedOut)
-                throw ESqlInterrupted("the statement ran longer than the limit of " +
-                                      durationText(gLimits.statementTime) + " and was stopped");
-            throw ESqlInterrupted("the statement was stopped: the server is shutting down");
+            throw statementStopped();
         }
         throw ESqlError(message);
     }
@@ -598,6 +589,14 @@ const TableRights* StatementGuard::rightsOn(std::string_view table) const {
 
 void setStatementLimits(const StatementLimits& limits) { gLimits = limits; }
 const StatementLimits& statementLimits() { return gLimits; }
+bool statementsStopping() { return gStopping.load(std::memory_order_relaxed); }
+
+ESqlInterrupted statementStopped() {
+    if (statementsStopping()) return ESqlInterrupted("the statement was stopped: the server is shutting down");
+    return ESqlInterrupted("the statement ran longer than the limit of " + durationText(gLimits.statementTime) +
+                           " and was stopped");
+}
+
 void interruptAllStatements() {
     gStopping = true;
     interruptPostgresStatements();
