@@ -12,14 +12,18 @@ namespace {
 
 std::uint64_t doubleBits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
+// Writes v as a varuint at out (room for 10 bytes); returns the end.
+char* putVaruint(char* out, std::uint64_t v) {
+    for (; v >= 0x80; v >>= 7) *out++ = static_cast<char>((v & 0x7f) | 0x80);
+    *out++ = static_cast<char>(v);
+    return out;
+}
+
 }  // namespace
 
 void Writer::varuint(std::uint64_t v) {
-    while (v >= 0x80) {
-        buffer_.push_back(static_cast<char>((v & 0x7f) | 0x80));
-        v >>= 7;
-    }
-    buffer_.push_back(static_cast<char>(v));
+    char bytes[10];
+    buffer_.append(bytes, putVaruint(bytes, v));
 }
 
 void Writer::varint(std::int64_t v) {
@@ -120,10 +124,7 @@ void Writer::wideFromUtf8(std::string_view utf8) {
     const std::size_t units = bytes / 2;
     const std::size_t length = varuintSize(units);
     if (length < widest) std::memmove(start - (widest - length), start, bytes);
-    char* prefix = buffer_.data() + at;
-    std::uint64_t v = units;
-    for (; v >= 0x80; v >>= 7) *prefix++ = static_cast<char>((v & 0x7f) | 0x80);
-    *prefix = static_cast<char>(v);
+    putVaruint(buffer_.data() + at, units);
     buffer_.resize(at + length + bytes);
 }
 
