@@ -370,7 +370,8 @@ private:
     }
     struct Relation {
         std::string name;
-        std::map<int, ColumnInfo> columns;  // by attribute number
+        std::vector<ColumnInfo> columns;      // in the table's order
+        std::map<int, std::size_t> byNumber;  // attribute number -> index in columns
     };
     const Relation& relation(Oid oid);
 
@@ -386,7 +387,7 @@ private:
     int nextStatement_ = 1;
     std::optional<std::set<std::string>> relations_;
     std::map<Oid, Relation> relationsByOid_;
-    std::map<std::string, std::vector<ColumnInfo>> columnCache_;
+    std::map<std::string, Oid> relationOids_;  // upper-case table name -> its relation
 };
 
 void PgDatabase::connect() {
@@ -541,7 +542,8 @@ const PgDatabase::Relation& PgDatabase::relation(Oid oid) {
     std::vector<PipelineStep> steps{{PipelineStep::Kind::Query,
                                      "SELECT c.relname, a.attnum, a.attname, format_type(a.atttypid, a.atttypmod) "
                                      "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
-                                     "WHERE c.oid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped",
+                                     "WHERE c.oid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped "
+                                     "ORDER BY a.attnum",
                                      &params}};
     auto results = pipeline(steps);
     PGresult* r = results[0].get();
@@ -552,7 +554,8 @@ const PgDatabase::Relation& PgDatabase::relation(Oid oid) {
         c.declaredType = declaredTypeOf(PQgetvalue(r, i, 3));
         c.originTable = rel.name;
         c.originColumn = c.name;
-        rel.columns[std::atoi(PQgetvalue(r, i, 1))] = c;
+        rel.byNumber[std::atoi(PQgetvalue(r, i, 1))] = rel.columns.size();
+        rel.columns.push_back(std::move(c));
     }
     return relationsByOid_[oid] = std::move(rel);
 }
@@ -569,11 +572,12 @@ ColumnInfo PgDatabase::describeColumn(const PGresult* r, int i, const std::vecto
     int column = PQftablecol(const_cast<PGresult*>(r), i);
     if (table != InvalidOid && column > 0) {
         const Relation& rel = relation(table);
-        auto it = rel.columns.find(column);
-        if (it != rel.columns.end()) {
-            c.declaredType = it->second.declaredType;
-            c.originTable = rel.name;
-            c.originColumn = it->second.name;
+        auto it = rel.byNumber.find(column);
+        if (it != rel.byNumber.end()) {
+            const ColumnInfo& origin = rel.columns[it->second];
+            c.declaredType = origin.declaredType;
+            c.originTable = origin.originTable;
+            c.originColumn = origin.originColumn;
         }
     }
     return c;
@@ -582,27 +586,18 @@ ColumnInfo PgDatabase::describeColumn(const PGresult* r, int i, const std::vecto
 const std::vector<ColumnInfo>& PgDatabase::tableColumns(std::string_view table) {
     static const std::vector<ColumnInfo> none;  // the table may come later
     std::string key = upperAscii(table);
-    auto known = columnCache_.find(key);
-    if (known != columnCache_.end()) return known->second;
+    auto known = relationOids_.find(key);
+    if (known != relationOids_.end()) return relation(known->second).columns;
     if (!isIdentifier(table) || !isRelation(key)) return none;
     Params params{lowerAscii(table)};
-    auto results = pipeline({{PipelineStep::Kind::Query,
-                              "SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a "
-                              "WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped "
-                              "ORDER BY a.attnum",
-                              &params}});
-    std::vector<ColumnInfo> columns;
+    auto results = pipeline({{PipelineStep::Kind::Query, "SELECT to_regclass($1)::oid", &params}});
     PGresult* r = results[0].get();
-    for (int i = 0; i < PQntuples(r); ++i) {
-        ColumnInfo c;
-        c.name = schemaSpelling(PQgetvalue(r, i, 0));
-        c.declaredType = declaredTypeOf(PQgetvalue(r, i, 1));
-        c.originTable = schemaSpelling(table);
-        c.originColumn = c.name;
-        columns.push_back(std::move(c));
-    }
-    if (columns.empty()) return none;
-    return columnCache_[key] = std::move(columns);
+    if (PQntuples(r) != 1 || PQgetisnull(r, 0, 0)) return none;
+    const Oid oid = static_cast<Oid>(std::strtoul(PQgetvalue(r, 0, 0), nullptr, 10));
+    const Relation& rel = relation(oid);
+    if (rel.columns.empty()) return none;
+    relationOids_[key] = oid;
+    return rel.columns;
 }
 
 std::string PgDatabase::cachedName(const std::string& sql, bool& known) {
