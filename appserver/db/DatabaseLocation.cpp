@@ -26,8 +26,7 @@ std::string conninfoValue(const std::string& value) {
 
 }  // namespace
 
-std::string DatabaseLocation::describe() const {
-    if (engine == Engine::Sqlite) return path;
+std::string postgresWhere(const std::string& conninfo) {
     std::string host, port, dbname;
     char* error = nullptr;
     if (PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &error)) {
@@ -40,7 +39,14 @@ std::string DatabaseLocation::describe() const {
         PQconninfoFree(options);
     }
     PQfreemem(error);
-    return "PostgreSQL " + dbname + " at " + (host.empty() ? "localhost" : host) + ":" + (port.empty() ? "5432" : port);
+    // Without a host libpq takes the local socket.
+    return (dbname.empty() ? std::string("(default)") : dbname) + " at " +
+           (host.empty() ? std::string("the local socket") : host) + ":" + (port.empty() ? "5432" : port);
+}
+
+std::string DatabaseLocation::describe() const {
+    if (engine == Engine::Sqlite) return path;
+    return "PostgreSQL " + postgresWhere(conninfo);
 }
 
 std::unique_ptr<Database> DatabaseLocation::open() const {

@@ -34,5 +34,8 @@ inline DatabaseLocation sqliteLocation(std::string path) {
 // the scrambled password. `scrambledPassword` is de-scrambled here.
 DatabaseLocation postgresLocation(const std::string& server, const std::string& database, const std::string& user,
                                   const std::string& scrambledPassword);
+// "dbname at host:port" of libpq settings, for logs and errors: nothing
+// secret (no user, no password).
+std::string postgresWhere(const std::string& conninfo);
 
 }  // namespace corvane::appserver

@@ -27,6 +27,7 @@
 #include "appserver/SqlDialect.h"
 #include "appserver/SqlTokenizer.h"
 #include "appserver/db/Database.h"
+#include "appserver/db/DatabaseLocation.h"
 #include "appserver/db/PgClientGuard.h"
 #include "platform/core/AsciiText.h"
 #include "platform/core/CodePage.h"
@@ -399,14 +400,10 @@ void PgDatabase::connect() {
         throw ESqlError("invalid PostgreSQL connection settings: " + why);
     }
     std::vector<const char*> keys, values;
-    std::string host, port, dbname;
     for (PQconninfoOption* o = options; o->keyword; ++o) {
         if (!o->val || std::strcmp(o->keyword, "password") == 0) continue;  // never from the command line
         keys.push_back(o->keyword);
         values.push_back(o->val);
-        if (std::strcmp(o->keyword, "host") == 0) host = o->val;
-        if (std::strcmp(o->keyword, "port") == 0) port = o->val;
-        if (std::strcmp(o->keyword, "dbname") == 0) dbname = o->val;
     }
     const char* fixed[][2] = {
         {"client_encoding", "UTF8"}, {"application_name", "corvane-appserver"}, {"connect_timeout", "10"}};
@@ -420,8 +417,7 @@ void PgDatabase::connect() {
     }
     keys.push_back(nullptr);
     values.push_back(nullptr);
-    where_ = (dbname.empty() ? std::string("(default)") : dbname) + " at " + (host.empty() ? "localhost" : host) + ":" +
-             (port.empty() ? "5432" : port);
+    where_ = postgresWhere(conninfo_);
     conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
     PQconninfoFree(options);
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
