@@ -406,6 +406,16 @@ public:
     // whenever the engine compiles it anew). A statement that passed is
     // kept for the same text under the same guard.
     std::unique_ptr<Statement> prepareClient(std::string_view sql, const StatementGuard& guard) {
+        // A kept statement passed the lexical checks with this very text;
+        // only its common tables' names depend on the tables there are.
+        std::string key = clientStatementKey(guard, sql);
+        auto it = clientCache_.find(key);
+        if (it != clientCache_.end() && !it->second.inUse) {
+            checkCommonTableNames(it->second.guard->commonTables);
+            it->second.inUse = true;
+            it->second.lastUse = ++useCount_;
+            return std::make_unique<SqliteStatement>(db_, clock_, active_, it->second.stmt, &it->second);
+        }
         if (sql.find('\0') != std::string_view::npos) throw ESqlError("statement holds a NUL character");
         std::string word = firstWord(sql);
         if (guard.use == StatementUse::ClientRead && word != "SELECT" && word != "WITH")
@@ -418,14 +428,6 @@ public:
         auto context = std::make_unique<AuthorizerContext>();
         context->commonTables = commonTableNames(tokens);
         checkCommonTableNames(context->commonTables);
-
-        std::string key = clientStatementKey(guard, sql);
-        auto it = clientCache_.find(key);
-        if (it != clientCache_.end() && !it->second.inUse) {
-            it->second.inUse = true;
-            it->second.lastUse = ++useCount_;
-            return std::make_unique<SqliteStatement>(db_, clock_, active_, it->second.stmt, &it->second);
-        }
         context->guard = guard;
         const char* tail = nullptr;
         sqlite3_stmt* stmt = compile(sql, context.get(), &tail);
