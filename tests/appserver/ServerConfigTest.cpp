@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "appserver/Server.h"
+#include "appserver/db/DatabaseLocation.h"
 #include "config/LibSys.h"
 #include "tests/support/TestSupport.h"
 
@@ -81,4 +82,25 @@ TEST(ServerConfig, TheDatabaseSettingsChooseTheBackEnd) {
     EXPECT_THROW(parse({"--postgresql", "host=x password=y"}), std::invalid_argument);
     EXPECT_THROW(parse({"--postgresql", "postgresql://u:secret@x/db"}), std::invalid_argument);
     EXPECT_THROW(parse({"--postgresql", "host=x", "--db", "x.db"}), std::invalid_argument);
+
+    // A password that is not scrambled, and settings libpq cannot read, are
+    // refused with what is wrong (and nothing secret).
+    test::writeFile(dir / "plain.ini",
+                    "[DBE Setting]\r\nMainDBType=POSTGRESQL\r\nMainDBName=erp\r\nXXXXXX=plain-secret\r\n");
+    try {
+        parse({"--profile", (dir / "plain.ini").string()});
+        ADD_FAILURE() << "a password that is not scrambled was taken";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("does not hold a scrambled password"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()).find("plain-secret"), std::string::npos);
+    }
+    try {
+        openPostgres("host=x no-equals-sign", "secret");
+        ADD_FAILURE() << "settings libpq cannot read were taken";
+    } catch (const ESqlError& e) {
+        EXPECT_NE(std::string(e.what()).find("invalid PostgreSQL connection settings"), std::string::npos)
+            << e.what();
+        EXPECT_EQ(std::string(e.what()).find("secret"), std::string::npos);
+    }
+    EXPECT_EQ(postgresWhere("dbname=erp"), "erp at the local socket:5432");
 }
